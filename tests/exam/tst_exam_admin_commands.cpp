@@ -49,6 +49,8 @@ private slots:
     void waitBoxes();
     void notAReportRecord();
     void nothingWhileAPostWaits();
+    void endpointRefused_data();
+    void endpointRefused();
 
 private:
     QString url() const;
@@ -351,6 +353,32 @@ void TestExamAdminCommands::nothingWhileAPostWaits()
     QCOMPARE(answers.texts(), QStringList{kConnection});
     QCOMPARE(postBodies(m_institute.log()).size(), 1);
     fault({});
+}
+
+void TestExamAdminCommands::endpointRefused_data()
+{
+    QTest::addColumn<Command>("command");
+    QTest::addColumn<bool>("result");
+    QTest::newRow("infoadmin") << Login << false;
+    QTest::newRow("sendim") << Upload << false;
+    QTest::newRow("changetat") << SwitchOn << false;
+    QTest::newRow("send") << Report << true;
+}
+
+// An endpoint with a user name and password: it would reach the institute,
+// but it is refused with its own message, and nothing is posted.
+void TestExamAdminCommands::endpointRefused()
+{
+    QFETCH(Command, command);
+    QFETCH(bool, result);
+    Url_php = QStringLiteral("http://admin:admin123@127.0.0.1:%1/velmar.php")
+                  .arg(m_institute.port("exam"));
+    ModalAnswerer answers;
+    QCOMPARE(run(command), result);
+    QCOMPARE(answers.texts(), QStringList{kMsgBadAddress});
+    QCOMPARE(m_institute.log().size(), 0);
+    settle();
+    QCOMPARE(frmconn, nullptr);
 }
 
 QTEST_MAIN(TestExamAdminCommands)
