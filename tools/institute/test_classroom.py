@@ -513,7 +513,10 @@ class MalformedTest(ClassroomCase):
                 del self.inst.faults[:]
                 peer = self.connect(service)
                 peer.send(data)
-                peer.sock.shutdown(socket.SHUT_WR)
+                try:
+                    peer.sock.shutdown(socket.SHUT_WR)
+                except OSError:
+                    pass  # the server found the fault in what it read already and reset us
                 self.wait_for(lambda: self.inst.faults)
                 self.assertIn(message, self.inst.faults[0])
                 self.assertTrue(self.log("fault", message=self.inst.faults[0].split(": ", 1)[1]))
