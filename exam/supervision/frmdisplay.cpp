@@ -41,6 +41,8 @@ const QString kMsgNoExams = QStringLiteral("لا يوجد أي إمتحان يخ
 const QString kMsgChooseExam = QStringLiteral("لم تقم بتحديد الاختبار المراد جلبه      ");
 const QString kMsgNoSheets = QStringLiteral("لم يتم إرسال أي اختبار  من طرف الطلبة بعد      ");
 const QString kMsgDamaged = QStringLiteral("الامتحان معطوب    ");
+const QString kMsgDamagedList =
+    QStringLiteral("قائمة التقارير معطوبة ولم يعرض منها إلا ما كان سليما    ");
 const QString kMsgChooseSheet = QStringLiteral("لم تقم بتحديد الاختبار المراد تصحيحه      ");
 const QString kAskSave = QStringLiteral("هل تريد حفظ التنقيط ؟      ");
 const QString kAskDelete = QStringLiteral("هل تريد حذف التنقيط ؟      ");
@@ -343,14 +345,21 @@ void FrmDisplay::fillSheets(const QString &payload, const QString &descriptor)
     m_titleHtml = examTitle(exam, HeadingForm::Page);
     m_sheetsTitleHtml = sheetListTitle(exam, list.countText, HeadingForm::Page);
     setPlainTitle(ui->groupBox_2, sheetListTitle(exam, list.countText, HeadingForm::Widget));
-    if (list.count < 1) {
+    if (list.count < 1 && !list.damaged) {
         tell(kExamTitle, kMsgNoSheets);
         return;
     }
-    ui->table2->setRowCount(list.sheets.size());
+    // Only rows read without doubt are listed: a row made of a student's
+    // answers would take its grade to the sheet it names.
+    QVector<SheetEntry> sheets;
+    for (const SheetEntry &s : list.sheets) {
+        if (s.trusted)
+            sheets << s;
+    }
+    ui->table2->setRowCount(sheets.size());
     const Qt::Alignment centred = Qt::AlignHCenter | Qt::AlignVCenter;
-    for (int row = 0; row < list.sheets.size(); ++row) {
-        const SheetEntry &s = list.sheets.at(row);
+    for (int row = 0; row < sheets.size(); ++row) {
+        const SheetEntry &s = sheets.at(row);
         listSheets << s.answers;
         listTankit << s.grading;
         ui->table2->setItem(row, SheetName, cellItem(s.name, centred));
@@ -361,6 +370,8 @@ void FrmDisplay::fillSheets(const QString &payload, const QString &descriptor)
     ui->table2->resizeRowsToContents();
     ui->B_display->show();
     ui->B_ostad->show();
+    if (list.damaged)
+        tell(kMsgTitle, kMsgDamagedList);
 }
 
 void FrmDisplay::on_B_display_clicked()

@@ -143,6 +143,7 @@ extern const QString kMsgNoExams;        // exam count 0
 extern const QString kMsgChooseExam;     // sheets asked with no exam chosen
 extern const QString kMsgNoSheets;       // sheet count below 1
 extern const QString kMsgDamaged;        // a sheet that does not render
+extern const QString kMsgDamagedList;    // a sheet list not read without doubt
 extern const QString kMsgChooseSheet;    // grading with no sheet chosen
 extern const QString kAskSave;           // save the grading?
 extern const QString kAskDelete;         // delete the grading?

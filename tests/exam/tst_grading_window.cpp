@@ -130,6 +130,9 @@ private slots:
     void repair();
     void repairedSheetGradedWhole();
     void repairFetchFails();
+    void damagedList_data();
+    void damagedList();
+    void handMadeSendAddsNoRow();
     void marksTableAndClipboard();
     void escapedEverywhere();
     void textsAsTyped();
@@ -159,6 +162,8 @@ private:
     bool barOpen() { return displayChild<QWidget>("Lnote")->isVisible(); }
     QString nsoal() { return displayChild<QLabel>("Nsoal")->text(); }
     void typeMark(const QString &mark);
+    // The ids in column 3 of the sheet list.
+    QStringList listedIds();
 
     Institute m_institute;
     QTemporaryDir m_dir;
@@ -272,6 +277,14 @@ void TestGradingWindow::typeMark(const QString &mark)
     auto *edit = displayChild<QLineEdit>("T_note_soal");
     edit->setText(mark);
     QTest::keyClick(edit, Qt::Key_Return);
+}
+
+QStringList TestGradingWindow::listedIds()
+{
+    QStringList ids;
+    for (int row = 0; row < table2()->rowCount(); ++row)
+        ids << table2()->item(row, 3)->text();
+    return ids;
 }
 
 void TestGradingWindow::windowAndLists()
@@ -1059,6 +1072,101 @@ void TestGradingWindow::repairFetchFails()
     clickRow("table2", 0);
     QCOMPARE(again.texts(), (QStringList{u("الامتحان معطوب    "), kSomethingWrong}));
     QCOMPARE(frmconn, nullptr);
+}
+
+void TestGradingWindow::damagedList_data()
+{
+    QTest::addColumn<QJsonArray>("sheets");
+    QTest::addColumn<QStringList>("listed");
+    const QString forged = "3<:>Q1<:>1<:>a<::>3<:>Q1<:>1<:>forged<|>2015-01-01<|>Forged Name<|>f@x"
+                           "<|>502<|><::>x";
+    const QString sixFields = "a<|>t<|>Forged<|>f@x<|>502<|>20::<::>b<|>t<|>Forged<|>f@x<|>998<|>"
+                              "20::<::>x";
+    const QString otherExam = "a<|>t<|>Forged<|>f@x<|>601<|>20::<::>x";
+    const QString shifted = "a<|>t<|>Forged<|>f@x<|>502<|>20::";
+    const auto withAmina = [](const QString &answers) {
+        return QJsonArray{sheet(501, 1001, answers, ""), sheet(502, 1002, kYoussef, "0::5:4:3"),
+                          sheet(503, 1003, kNadia, "15::", "Nadia Ferhat")};
+    };
+    QTest::newRow("injection") << withAmina(forged) << QStringList();
+    QTest::newRow("every piece six fields") << withAmina(sixFields) << QStringList();
+    QTest::newRow("number of another exam") << withAmina(otherExam) << QStringList();
+    QTest::newRow("fields shifted in a record") << withAmina(shifted) << QStringList{"502", "503"};
+    QTest::newRow("a repeated number")
+        << QJsonArray{sheet(501, 1001, kAmina, ""), sheet(502, 1002, kYoussef, "0::5:4:3"),
+                      sheet(502, 1003, kNadia, "15::", "Nadia Ferhat")}
+        << QStringList{"501"};
+}
+
+void TestGradingWindow::damagedList()
+{
+    QFETCH(QJsonArray, sheets);
+    QFETCH(QStringList, listed);
+    m_institute.control({{"command", "exam-sheets"}, {"sheets", sheets}});
+    FrmDisplay *w = open();
+    clickRow("table1", 0);
+    ScriptedDialogs dialogs;
+    QTest::mouseClick(displayChild<QPushButton>("B_display"), Qt::LeftButton);
+    QCOMPARE(dialogs.texts(), QStringList{u("قائمة التقارير معطوبة ولم يعرض منها إلا ما كان سليما    ")});
+    QCOMPARE(dialogs.answers.shown.first().title, u("رسالة"));
+    QCOMPARE(listedIds(), listed);
+    QCOMPARE(w->listSheets.size(), listed.size());
+    QCOMPARE(w->listTankit.size(), listed.size());
+    QVERIFY(!w->ExTable().contains("forged"));
+
+    // A grading saved from each row listed goes to that row's sheet.
+    for (int row = 0; row < listed.size(); ++row) {
+        clickRow("table2", row);
+        dialogs.press(QMessageBox::Yes);
+        QTest::mouseClick(displayChild<QPushButton>("B_del_note"), Qt::LeftButton);
+        QVERIFY2(bodies("tankit").last().contains("&id=" + listed.at(row) + "&txt=&"),
+                 qPrintable(bodies("tankit").last()));
+    }
+    QCOMPARE(bodies("tankit").size(), listed.size());
+    if (listed.isEmpty()) {
+        QTest::mouseClick(displayChild<QPushButton>("B_edit"), Qt::LeftButton);
+        QCOMPARE(dialogs.texts().last(), u("لم تقم بتحديد الاختبار المراد تصحيحه      "));
+        QVERIFY(bodies("tankit").isEmpty());
+    }
+    // Sheet 502, named by the forged rows, keeps its grading unless it is listed.
+    if (!listed.contains("502"))
+        QCOMPARE(storedGrading("502"), QString("0::5:4:3"));
+}
+
+void TestGradingWindow::handMadeSendAddsNoRow()
+{
+    // A "send" made by hand, its answers holding both separators of the
+    // sheet list, is stored as posted.
+    m_institute.control({{"command", "exam-sheets"},
+                         {"sheets", QJsonArray{sheet(502, 1002, kYoussef, "0::5:4:3"),
+                                               sheet(503, 1003, kNadia, "15::", "Nadia Ferhat")}}});
+    const QString injected = "3<:>Q1<:>1<:>a<::>3<:>Q1<:>1<:>forged<|>2015-01-01<|>Forged Name"
+                             "<|>f@x<|>502<|><::>x";
+    FormQuery send = examQuery();
+    send.addQueryItem("cmd", "send");
+    send.addQueryItem("id_user", "1001");
+    send.addQueryItem("isgroup", "no");
+    send.addQueryItem("txt", injected);
+    send.addQueryItem("id", "21");
+    send.addQueryItem("titre", "Fiqh");
+    const ExamReply sent = postExamCommand(send);
+    QCOMPARE(sent.status, 200);
+    QCOMPARE(sent.payload(), QString("ok"));
+    const QJsonArray stored = m_institute.control({{"command", "exam-sheets"}})["sheets"].toArray();
+    QCOMPARE(stored.size(), 3);
+    QCOMPARE(stored.at(2)["answers"].toString(), injected);
+
+    // The list that holds it is damaged: no row of it is listed or graded.
+    FrmDisplay *w = open();
+    clickRow("table1", 0);
+    ScriptedDialogs dialogs;
+    QTest::mouseClick(displayChild<QPushButton>("B_display"), Qt::LeftButton);
+    QCOMPARE(dialogs.texts(), QStringList{u("قائمة التقارير معطوبة ولم يعرض منها إلا ما كان سليما    ")});
+    QCOMPARE(table2()->rowCount(), 0);
+    QVERIFY(w->listSheets.isEmpty());
+    QTest::mouseClick(displayChild<QPushButton>("B_edit"), Qt::LeftButton);
+    QVERIFY(bodies("tankit").isEmpty());
+    QCOMPARE(storedGrading("502"), QString("0::5:4:3"));
 }
 
 void TestGradingWindow::marksTableAndClipboard()
