@@ -365,10 +365,6 @@ private slots:
         QCOMPARE(totalGrading(12.5f), QString("12.5::"));
         QCOMPARE(totalGrading(15.0f), QString("15::"));
         QCOMPARE(totalGrading(1.0f / 3.0f), QString("0.333333::"));
-        QCOMPARE(sheetQuestionCount("3<:>q<:>1<:>a"), 3);
-        QCOMPARE(sheetQuestionCount("12"), 12);
-        QCOMPARE(sheetQuestionCount("x<:>q"), 0);
-        QCOMPARE(sheetQuestionCount(""), 0);
     }
 
     void marksTableForms()

@@ -133,6 +133,8 @@ private slots:
     void damagedList_data();
     void damagedList();
     void handMadeSendAddsNoRow();
+    void marksAskedAreTheQuestionsShown_data();
+    void marksAskedAreTheQuestionsShown();
     void marksTableAndClipboard();
     void escapedEverywhere();
     void textsAsTyped();
@@ -162,6 +164,11 @@ private:
     bool barOpen() { return displayChild<QWidget>("Lnote")->isVisible(); }
     QString nsoal() { return displayChild<QLabel>("Nsoal")->text(); }
     void typeMark(const QString &mark);
+    // The day's exams of init, exam 21 with the given exam text.
+    void setDay(const QString &fiqhText);
+    // Grades the sheet on show with the mark 1 per question asked, answering
+    // the save question with Yes; the marks asked (at most a bound).
+    int gradeWithOnes(ScriptedDialogs *dialogs);
     // The ids in column 3 of the sheet list.
     QStringList listedIds();
 
@@ -182,6 +189,20 @@ void TestGradingWindow::cleanupTestCase()
     hooks::setSaveFileHandler({});
 }
 
+void TestGradingWindow::setDay(const QString &fiqhText)
+{
+    m_institute.control(
+        {{"command", "exam-day"},
+         {"relative", "start"},
+         {"exams", QJsonArray{QJsonObject{{"id", 21}, {"offset", -600}, {"minutes", 60},
+                                          {"title", "Fiqh"}, {"fawj", 3}, {"fasl", 2},
+                                          {"texts", QJsonArray{fiqhText}}},
+                              QJsonObject{{"id", 22}, {"offset", 600}, {"minutes", 30},
+                                          {"title", "Sira"}, {"fawj", 1}, {"fasl", 1},
+                                          {"ostad", "Leila Haddad"},
+                                          {"texts", QJsonArray{"1|Q|1|5"}}}}}});
+}
+
 void TestGradingWindow::init()
 {
     reset();
@@ -189,16 +210,7 @@ void TestGradingWindow::init()
     signInAsSupervisor();
     nickname = QStringLiteral("admin");
     m_institute.control({{"command", "exam-reset"}});
-    m_institute.control(
-        {{"command", "exam-day"},
-         {"relative", "start"},
-         {"exams", QJsonArray{QJsonObject{{"id", 21}, {"offset", -600}, {"minutes", 60},
-                                          {"title", "Fiqh"}, {"fawj", 3}, {"fasl", 2},
-                                          {"texts", QJsonArray{kFiqhText}}},
-                              QJsonObject{{"id", 22}, {"offset", 600}, {"minutes", 30},
-                                          {"title", "Sira"}, {"fawj", 1}, {"fasl", 1},
-                                          {"ostad", "Leila Haddad"},
-                                          {"texts", QJsonArray{"1|Q|1|5"}}}}}});
+    setDay(kFiqhText);
     m_institute.control({{"command", "exam-sheets"},
                          {"sheets", QJsonArray{sheet(501, 1001, kAmina, ""),
                                                sheet(502, 1002, kYoussef, "0::5:4:3"),
@@ -277,6 +289,23 @@ void TestGradingWindow::typeMark(const QString &mark)
     auto *edit = displayChild<QLineEdit>("T_note_soal");
     edit->setText(mark);
     QTest::keyClick(edit, Qt::Key_Return);
+}
+
+int TestGradingWindow::gradeWithOnes(ScriptedDialogs *dialogs)
+{
+    QTest::mouseClick(displayChild<QPushButton>("B_edit"), Qt::LeftButton);
+    if (!barOpen())
+        return 0;
+    dialogs->press(QMessageBox::Yes);
+    const int before = bodies("tankit").size();
+    int asked = 0;
+    while (barOpen() && asked < 12) {
+        typeMark("1");
+        ++asked;
+        if (bodies("tankit").size() > before)
+            break;
+    }
+    return asked;
 }
 
 QStringList TestGradingWindow::listedIds()
@@ -1060,13 +1089,14 @@ void TestGradingWindow::repairFetchFails()
     QCOMPARE(dialogs.texts(), (QStringList{u("الامتحان معطوب    "), kFailedLine}));
     QVERIFY(w->htmlSheet.isEmpty());
     QCOMPARE(bodies("getimt").size(), 1);
-    // Graded as it is, it is not fetched again until it is chosen again.
+    // The blank page asks no mark and says why; it is not fetched again
+    // until it is chosen again.
     QTest::mouseClick(displayChild<QPushButton>("B_edit"), Qt::LeftButton);
-    dialogs.press(QMessageBox::No);
-    typeMark("2");
+    QVERIFY(!barOpen());
     QCOMPARE(dialogs.texts(), (QStringList{u("الامتحان معطوب    "), kFailedLine,
-                                           u("هل تريد حفظ التنقيط ؟      ")}));
+                                           u("لا يحتوي هذا الامتحان على أي سؤال لتنقيطه    ")}));
     QCOMPARE(bodies("getimt").size(), 1);
+    QVERIFY(bodies("tankit").isEmpty());
     fault("getimt", {{"raw", "debut||fin"}});
     ScriptedDialogs again;
     clickRow("table2", 0);
@@ -1167,6 +1197,73 @@ void TestGradingWindow::handMadeSendAddsNoRow()
     QTest::mouseClick(displayChild<QPushButton>("B_edit"), Qt::LeftButton);
     QVERIFY(bodies("tankit").isEmpty());
     QCOMPARE(storedGrading("502"), QString("0::5:4:3"));
+}
+
+void TestGradingWindow::marksAskedAreTheQuestionsShown_data()
+{
+    QTest::addColumn<QString>("answers");
+    QTest::addColumn<QString>("examText");
+    QTest::addColumn<bool>("fetchFails");
+    QTest::addColumn<QStringList>("messages"); // on choosing and grading the sheet
+    QTest::addColumn<int>("asked");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("pageTotal");
+    QTest::addColumn<QString>("tableTotal");
+    const QString damaged = u("الامتحان معطوب    ");
+    const QString askSave = u("هل تريد حفظ التنقيط ؟      ");
+    const QString noQuestion = u("لا يحتوي هذا الامتحان على أي سؤال لتنقيطه    ");
+    const QString questions = "<:>Q1<:>1<:>first answer<:>Q2<:>2<:>2<:>[on]A<:>[no]B<:>Q3<:>3<:>2"
+                              "<:>[no]C<:>[on]D";
+    QTest::newRow("well formed") << "3" + questions << kFiqhText << false << QStringList{askSave}
+                                 << 3 << "0::1:1:1" << "3" << "3";
+    QTest::newRow("count 200, three questions")
+        << "200" + questions << kFiqhText << false << QStringList{damaged, askSave} << 3
+        << "0::1:1:1" << "3" << "3";
+    QTest::newRow("count 200 and a word")
+        << "200<:>x" << kFiqhText << false << QStringList{damaged, askSave} << 3 << "0::1:1:1"
+        << "3" << "3";
+    QTest::newRow("cut after question 1")
+        << "3<:>Q1<:>1<:>first answer" << kFiqhText << false << QStringList{damaged, askSave} << 3
+        << "0::1:1:1" << "3" << "3";
+    QTest::newRow("broken separator")
+        << "3<:Q1<:>1<:>first answer<:>Q2<:>2<:>2<:>[on]A<:>[no]B<:>Q3<:>3<:>2<:>[no]C<:>[on]D"
+        << kFiqhText << false << QStringList{damaged, askSave} << 3 << "0::1:1:1" << "3" << "3";
+    QTest::newRow("empty sheet") << "" << kFiqhText << false << QStringList{noQuestion} << 0 << ""
+                                 << "<none>" << "";
+    QTest::newRow("failed repair")
+        << "garbage" << kFiqhText << true << QStringList{damaged, kFailedLine, noQuestion} << 0
+        << "" << "<none>" << "";
+    QTest::newRow("rebuilt from a count of 5 with two questions")
+        << "garbage" << "5|Q1|1|-1|Q2|1|-1" << false << QStringList{damaged, askSave} << 2
+        << "0::1:1" << "2" << "2";
+}
+
+void TestGradingWindow::marksAskedAreTheQuestionsShown()
+{
+    QFETCH(QString, answers);
+    QFETCH(QString, examText);
+    QFETCH(bool, fetchFails);
+    QFETCH(QStringList, messages);
+    QFETCH(int, asked);
+    QFETCH(QString, stored);
+    QFETCH(QString, pageTotal);
+    QFETCH(QString, tableTotal);
+    setDay(examText);
+    m_institute.control({{"command", "exam-sheets"},
+                         {"sheets", QJsonArray{sheet(501, 1001, answers, "")}}});
+    if (fetchFails)
+        fault("getimt", {{"status", 503}});
+    FrmDisplay *w = open();
+    listSheets(0);
+    ScriptedDialogs dialogs;
+    clickRow("table2", 0);
+    QCOMPARE(gradeWithOnes(&dialogs), asked);
+    QCOMPARE(dialogs.texts(), messages);
+    QCOMPARE(storedGrading("501"), stored);
+    QCOMPARE(shownTotal(w->htmlSheet), pageTotal);
+    QCOMPARE(w->ExTable().section("<:>", 4), tableTotal);
+    QCOMPARE(w->htmlSheet.count("<div id='note2'>"), asked);
+    QVERIFY(!barOpen());
 }
 
 void TestGradingWindow::marksTableAndClipboard()

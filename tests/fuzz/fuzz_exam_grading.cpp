@@ -1,8 +1,9 @@
 // The grading window's readers never read past a list: the exam and sheet
 // lists keep within their limit, a sheet list trusts no row it cannot read
-// without doubt, marks are changed only where they exist, the marks table
-// keeps one row per sheet and five cells per row, its page and heading add no
-// element of their own, and a rebuilt sheet splits as the exam text.
+// without doubt, a sheet's page has one grade slot per question it shows,
+// marks are changed only where they exist, the marks table keeps one row per
+// sheet and five cells per row, its page and heading add no element of their
+// own, and a rebuilt sheet splits as the exam text.
 #include "core/pure/grading.h"
 #include "core/pure/pages.h"
 #include "core/pure/templates.h"
@@ -67,7 +68,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 check(marksOf(*changed).size() == marks.size());
         }
         check(marksOf(withNextMark(s.grading, QStringLiteral("1"))).last() == QLatin1String("1"));
-        sheetQuestionCount(s.answers);
+        // The marks a sheet asks are the grade slots of its page.
+        const SheetPage page = readSheetPage(s.answers);
+        check(page.html.count(QStringLiteral("<div id='note'></div>")) == page.questions);
     }
     const QString table = marksTable(rows);
     if (!rows.isEmpty()) {

@@ -71,12 +71,6 @@ std::optional<QString> withMark(const QString &grading, int question, const QStr
 
 QString totalGrading(float total) { return formatNumber(total) + QStringLiteral("::"); }
 
-int sheetQuestionCount(const QString &answers)
-{
-    const int end = answers.indexOf(QStringLiteral("<:>"));
-    return readInt(end < 0 ? answers : answers.left(end));
-}
-
 namespace {
 
 QString marksCell(const QString &text)

@@ -29,9 +29,6 @@ std::optional<QString> withMark(const QString &grading, int question, const QStr
 // A direct total: the number, then "::".
 QString totalGrading(float total);
 
-// The question count of an answers text: its first "<:>" field as a number.
-int sheetQuestionCount(const QString &answers);
-
 // One row of the marks table: the sheet list's four cells and the grading.
 struct MarksRow
 {
