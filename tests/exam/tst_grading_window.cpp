@@ -130,6 +130,7 @@ private slots:
     void repair();
     void repairedSheetGradedWhole();
     void repairFetchFails();
+    void repairForgottenWithTheList();
     void damagedList_data();
     void damagedList();
     void handMadeSendAddsNoRow();
@@ -1102,6 +1103,38 @@ void TestGradingWindow::repairFetchFails()
     clickRow("table2", 0);
     QCOMPARE(again.texts(), (QStringList{u("الامتحان معطوب    "), kSomethingWrong}));
     QCOMPARE(frmconn, nullptr);
+}
+
+void TestGradingWindow::repairForgottenWithTheList()
+{
+    // The same damaged text on the first row of two exams of other questions.
+    const QJsonObject other{{"id", 601}, {"exam", 22}, {"id_user", 1002}, {"answers", "garbage"},
+                            {"grading", ""}};
+    m_institute.control({{"command", "exam-sheets"},
+                         {"sheets", QJsonArray{sheet(501, 1001, "garbage", ""), other}}});
+    FrmDisplay *w = open();
+    listSheets(0);
+    {
+        ScriptedDialogs dialogs;
+        clickRow("table2", 0);
+        QCOMPARE(dialogs.texts(), QStringList{u("الامتحان معطوب    ")});
+        QCOMPARE(w->htmlSheet.count("<div id='note'></div>"), 3);
+    }
+
+    // The other exam's list; its sheet brought on show by the search is
+    // rebuilt from its own exam, not served by the rebuild of the last list.
+    listSheets(1);
+    QCOMPARE(listedIds(), QStringList{"601"});
+    displayChild<QLineEdit>("T_chrch")->setText("601");
+    w->on_B_cherch_clicked();
+    QCOMPARE(table2()->currentRow(), 0);
+    ScriptedDialogs dialogs;
+    QCOMPARE(gradeWithOnes(&dialogs), 1);
+    QCOMPARE(dialogs.texts(), (QStringList{u("الامتحان معطوب    "), u("هل تريد حفظ التنقيط ؟      ")}));
+    QCOMPARE(bodies("getimt"), (QStringList{body("getimt", "&id=21"), body("getimt", "&id=22")}));
+    QCOMPARE(w->idSheet, QString("601"));
+    QCOMPARE(storedGrading("601"), QString("0::1"));
+    QCOMPARE(shownMarks(w->htmlSheet), QStringList{"1"});
 }
 
 void TestGradingWindow::damagedList_data()
