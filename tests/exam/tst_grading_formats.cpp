@@ -469,6 +469,18 @@ private slots:
         QTest::newRow("markup in the exam text")
             << ":<q>:::a" << "1|<q>|1|-1" << "1<:> q <:>1<:>a";
         QTest::newRow("type field last") << "" << "1|q|1" << "1<:>q<:>1<:>";
+        // Today's form, damaged by its count: every answer and mark kept.
+        QTest::newRow("today's form, count not its questions")
+            << "200<:>q1<:>1<:>my answer<:>q2<:>3<:>2<:>[on]b<:>[no]c" << "2|q1|1|-1|q2|3|2|b|c"
+            << "2<:>q1<:>1<:>my answer<:>q2<:>3<:>2<:>[on]b<:>[no]c";
+        QTest::newRow("today's form, cut off")
+            << "3<:>q1<:>1<:>abc" << "3|q1|1|-1|q2|2|1|x|q3|1|5"
+            << "3<:>q1<:>1<:>abc<:>q2<:>2<:>1<:>[no]x<:>q3<:>1<:>";
+        QTest::newRow("today's form, empty answer before the next question")
+            << "2<:>q1<:>1<:><:>q2<:>1<:>b" << "2|q1|1|-1|q2|1|-1" << "2<:>q1<:>1<:><:>q2<:>1<:>b";
+        QTest::newRow("today's form, choice marked only after the next question")
+            << "5<:>q1<:>2<:>1<:>[no]a<:>q2<:>2<:>1<:>[on]a" << "2|q1|2|1|a|q2|2|1|a"
+            << "2<:>q1<:>2<:>1<:>[no]a<:>q2<:>2<:>1<:>[on]a";
         QTest::newRow("empty") << "" << "" << "";
     }
     void repair()

@@ -55,7 +55,9 @@ QString marksClipboardText(const QString &table);
 QString marksClipboardHtml(const QString &table, const QString &headingHtml);
 
 // The answers text rebuilt from a damaged one and the exam text of its exam:
-// per question its text and type and, looked up in the damaged text, the
+// per question its text and type and, looked up in the damaged text (fields
+// between ":" in old sheets, "<:>" in today's, as the separator after its
+// count says), the
 // written answer or the marks of the choices. Reading stops at the end of
 // the exam text whatever its count says, and one question or choice beyond
 // what an exam may have, so that the sheet shows as damaged; texts copied
