@@ -41,6 +41,9 @@ const QString kMsgNoExams = QStringLiteral("لا يوجد أي إمتحان يخ
 const QString kMsgChooseExam = QStringLiteral("لم تقم بتحديد الاختبار المراد جلبه      ");
 const QString kMsgNoSheets = QStringLiteral("لم يتم إرسال أي اختبار  من طرف الطلبة بعد      ");
 const QString kMsgDamaged = QStringLiteral("الامتحان معطوب    ");
+const QString kMsgDamagedList =
+    QStringLiteral("قائمة التقارير معطوبة ولم يعرض منها إلا ما كان سليما    ");
+const QString kMsgNoQuestions = QStringLiteral("لا يحتوي هذا الامتحان على أي سؤال لتنقيطه    ");
 const QString kMsgChooseSheet = QStringLiteral("لم تقم بتحديد الاختبار المراد تصحيحه      ");
 const QString kAskSave = QStringLiteral("هل تريد حفظ التنقيط ؟      ");
 const QString kAskDelete = QStringLiteral("هل تريد حذف التنقيط ؟      ");
@@ -331,6 +334,7 @@ void FrmDisplay::fillSheets(const QString &payload, const QString &descriptor)
     listSheets.clear();
     listTankit.clear();
     m_shownRow = -1;
+    m_shownQuestions = 0;
     forgetRepair();
     idSheet.clear();
     txtTankit.clear();
@@ -343,14 +347,21 @@ void FrmDisplay::fillSheets(const QString &payload, const QString &descriptor)
     m_titleHtml = examTitle(exam, HeadingForm::Page);
     m_sheetsTitleHtml = sheetListTitle(exam, list.countText, HeadingForm::Page);
     setPlainTitle(ui->groupBox_2, sheetListTitle(exam, list.countText, HeadingForm::Widget));
-    if (list.count < 1) {
+    if (list.count < 1 && !list.damaged) {
         tell(kExamTitle, kMsgNoSheets);
         return;
     }
-    ui->table2->setRowCount(list.sheets.size());
+    // Only rows read without doubt are listed: a row made of a student's
+    // answers would take its grade to the sheet it names.
+    QVector<SheetEntry> sheets;
+    for (const SheetEntry &s : list.sheets) {
+        if (s.trusted)
+            sheets << s;
+    }
+    ui->table2->setRowCount(sheets.size());
     const Qt::Alignment centred = Qt::AlignHCenter | Qt::AlignVCenter;
-    for (int row = 0; row < list.sheets.size(); ++row) {
-        const SheetEntry &s = list.sheets.at(row);
+    for (int row = 0; row < sheets.size(); ++row) {
+        const SheetEntry &s = sheets.at(row);
         listSheets << s.answers;
         listTankit << s.grading;
         ui->table2->setItem(row, SheetName, cellItem(s.name, centred));
@@ -361,6 +372,8 @@ void FrmDisplay::fillSheets(const QString &payload, const QString &descriptor)
     ui->table2->resizeRowsToContents();
     ui->B_display->show();
     ui->B_ostad->show();
+    if (list.damaged)
+        tell(kMsgTitle, kMsgDamagedList);
 }
 
 void FrmDisplay::on_B_display_clicked()
@@ -406,6 +419,7 @@ void FrmDisplay::showSheet(int row)
         forgetRepair();
     htmlSheet.clear();
     ui->web->setHtml(htmlSheet, QUrl());
+    m_shownQuestions = 0;
     if (row < 0 || row >= listSheets.size()) {
         m_shownRow = -1;
         return;
@@ -419,8 +433,10 @@ void FrmDisplay::showSheet(int row)
     mailStudent = cell(SheetMail);
     nameStudent = cell(SheetName);
     idSheet = cell(SheetId);
-    QString page = ExtracImtDisplay(htmlSheet);
-    if (page.isEmpty() && !htmlSheet.isEmpty()) {
+    // A sheet that does not render, or whose count is not the questions it
+    // holds, is damaged.
+    SheetPage sheet = readSheetPage(htmlSheet);
+    if (!sheet.whole && !htmlSheet.isEmpty()) {
         if (m_repairedRow < 0 || htmlSheet != m_repairedFrom) {
             forgetRepair();
             tell(kMsgTitle, kMsgDamaged);
@@ -431,8 +447,11 @@ void FrmDisplay::showSheet(int row)
             m_repairedFrom = htmlSheet;
             m_repaired = rebuilt;
         }
-        page = ExtracImtDisplay(m_repaired);
+        sheet = readSheetPage(m_repaired);
     }
+    // The marks asked are the questions this page shows.
+    m_shownQuestions = sheet.questions;
+    QString page = std::move(sheet.html);
     // Pages show the institute label with "<br />" line breaks from now on.
     nameVelmar.replace(QLatin1Char('\n'), QStringLiteral("<br />"));
     page = fillSlot(std::move(page), QStringLiteral("userinfo"),
@@ -441,15 +460,6 @@ void FrmDisplay::showSheet(int row)
     page = fillSlot(std::move(page), QStringLiteral("velmarinfo"), labelHtml(nameVelmar));
     htmlSheet = fillSlot(std::move(page), QStringLiteral("mada"), m_titleHtml);
     ChangeTankit();
-}
-
-QString FrmDisplay::shownAnswers() const
-{
-    if (m_shownRow < 0 || m_shownRow >= listSheets.size())
-        return QString();
-    if (m_shownRow == m_repairedRow && !m_repaired.isEmpty())
-        return m_repaired;
-    return listSheets.at(m_shownRow);
 }
 
 void FrmDisplay::forgetRepair()
@@ -494,6 +504,10 @@ void FrmDisplay::on_B_edit_clicked()
         if (m_closing)
             return;
     }
+    if (m_shownQuestions < 1) {
+        tell(kExamTitle, kMsgNoQuestions);
+        return;
+    }
     if (gradedByMarks(txtTankit)) {
         changeNoteSoal();
         return;
@@ -510,6 +524,12 @@ void FrmDisplay::on_B_edraj_clicked()
     DisplayBusy busy(this);
     if (ui->Lnote->isHidden() || m_shownRow < 0)
         return;
+    const int n = m_shownQuestions;
+    if (n < 1) {
+        closeGradingBar();
+        tell(kExamTitle, kMsgNoQuestions);
+        return;
+    }
     const std::optional<QString> mark = readMark(ui->T_note_soal->text());
     if (!mark) {
         tell(kExamTitle, kMsgNotANumberMark);
@@ -517,11 +537,10 @@ void FrmDisplay::on_B_edraj_clicked()
         ui->T_note_soal->setFocus();
         return;
     }
-    const int n = sheetQuestionCount(shownAnswers());
     const int k = readInt(ui->Nsoal->text());
     // Every question has its mark: another one would count in the marks
     // table and not on the sheet.
-    const bool full = n > 0 && gradedByMarks(txtTankit) && marksOf(txtTankit).size() >= n;
+    const bool full = gradedByMarks(txtTankit) && marksOf(txtTankit).size() >= n;
     if (!full)
         txtTankit = withNextMark(txtTankit, *mark);
     showSheet(m_shownRow);

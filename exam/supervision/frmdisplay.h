@@ -105,9 +105,6 @@ private:
     // is warned about and rebuilt once while it stays on show: the grading
     // operations show it again with the same rebuild.
     void showSheet(int row);
-    // The answers text of the sheet on show as its page shows it: the rebuilt
-    // one for a damaged sheet.
-    QString shownAnswers() const;
     // The next showing of a damaged sheet warns and rebuilds it again.
     void forgetRepair();
     // The marks page with the sheet list's title as heading.
@@ -127,6 +124,8 @@ private:
     QString m_titleHtml;
     QString m_sheetsTitleHtml;
     int m_shownRow = -1;
+    // The questions the page on show holds: the marks its grading asks.
+    int m_shownQuestions = 0;
     // The damaged sheet on show, rebuilt: its row, its stored text and the
     // rebuilt text ("" when the rebuild failed).
     int m_repairedRow = -1;
@@ -143,6 +142,8 @@ extern const QString kMsgNoExams;        // exam count 0
 extern const QString kMsgChooseExam;     // sheets asked with no exam chosen
 extern const QString kMsgNoSheets;       // sheet count below 1
 extern const QString kMsgDamaged;        // a sheet that does not render
+extern const QString kMsgDamagedList;    // a sheet list not read without doubt
+extern const QString kMsgNoQuestions;    // grading a page without questions
 extern const QString kMsgChooseSheet;    // grading with no sheet chosen
 extern const QString kAskSave;           // save the grading?
 extern const QString kAskDelete;         // delete the grading?

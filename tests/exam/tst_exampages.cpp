@@ -136,54 +136,79 @@ private slots:
     {
         QFETCH(QString, text);
         QCOMPARE(ExtracImtDisplay(text), QString());
+        QCOMPARE(readSheetPage(text).questions, 0);
+        QVERIFY(!readSheetPage(text).whole);
     }
 
     void answerSheet_data()
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("blocks");
-        QTest::newRow("count alone") << "1<:>" << "";
-        QTest::newRow("written") << "1<:>Q<:>1<:>yes" << answerBlock("1", "Q", iso("yes") + "\n");
+        QTest::addColumn<int>("questions"); // shown, each with its grade slot
+        QTest::addColumn<bool>("whole");
+        QTest::newRow("count alone") << "1<:>" << "" << 0 << false;
+        QTest::newRow("written") << "1<:>Q<:>1<:>yes" << answerBlock("1", "Q", iso("yes") + "\n") << 1 << true;
         QTest::newRow("lost letters")
-            << "1<:>Q<:>1<:>a???b" << answerBlock("1", "Q", lostAnswerNotice() + "\n");
+            << "1<:>Q<:>1<:>a???b" << answerBlock("1", "Q", lostAnswerNotice() + "\n") << 1 << true;
         QTest::newRow("check boxes")
             << "1<:>Q<:>2<:>2<:>[on]x<:>[no]y"
-            << checkBlock("1", "Q", onBox + iso("x") + "<BR>\n" + offBox + iso("y") + "<BR>\n");
+            << checkBlock("1", "Q", onBox + iso("x") + "<BR>\n" + offBox + iso("y") + "<BR>\n") << 1 << true;
         QTest::newRow("radio buttons")
             << "1<:>Q<:>3<:>2<:>[no]x<:>[on]y"
-            << radioBlock("1", "Q", offRadio + iso("x") + "<BR>\n" + onRadio + iso("y") + "<BR>\n");
+            << radioBlock("1", "Q", offRadio + iso("x") + "<BR>\n" + onRadio + iso("y") + "<BR>\n") << 1 << true;
         QTest::newRow("mark in capitals")
-            << "1<:>Q<:>2<:>1<:>[ON]X" << checkBlock("1", "Q", onBox + iso("X") + "<BR>\n");
-        QTest::newRow("other mark") << "1<:>Q<:>2<:>1<:>[ok]x" << checkBlock("1", "Q", offBox + iso("x") + "<BR>\n");
+            << "1<:>Q<:>2<:>1<:>[ON]X" << checkBlock("1", "Q", onBox + iso("X") + "<BR>\n") << 1 << true;
+        QTest::newRow("other mark") << "1<:>Q<:>2<:>1<:>[ok]x" << checkBlock("1", "Q", offBox + iso("x") + "<BR>\n") << 1 << true;
         QTest::newRow("short choice fields")
-            << "1<:>Q<:>2<:>2<:>[on]<:>ab" << checkBlock("1", "Q", onBox + iso("") + "<BR>\n" + offBox + iso("") + "<BR>\n");
+            << "1<:>Q<:>2<:>2<:>[on]<:>ab" << checkBlock("1", "Q", onBox + iso("") + "<BR>\n" + offBox + iso("") + "<BR>\n") << 1 << true;
         QTest::newRow("count limits the sheet")
             << "2<:>Q1<:>1<:>a<:>Q2<:>1<:>b<:>Q3<:>1<:>c"
-            << answerBlock("1", "Q1", iso("a") + "\n") + answerBlock("2", "Q2", iso("b") + "\n");
+            << answerBlock("1", "Q1", iso("a") + "\n") + answerBlock("2", "Q2", iso("b") + "\n") << 2 << false;
         QTest::newRow("first record always read")
-            << "0<:>A<:>1<:>a<:>B<:>1<:>b" << answerBlock("1", "A", iso("a") + "\n");
+            << "0<:>A<:>1<:>a<:>B<:>1<:>b" << answerBlock("1", "A", iso("a") + "\n") << 1 << false;
         QTest::newRow("count beyond the records")
-            << "5<:>A<:>1<:>a" << answerBlock("1", "A", iso("a") + "\n");
+            << "5<:>A<:>1<:>a" << answerBlock("1", "A", iso("a") + "\n") << 1 << false;
         QTest::newRow("choices beyond the fields")
-            << "3<:>Q<:>2<:>5<:>[on]x" << checkBlock("1", "Q", onBox + iso("x") + "<BR>\n");
+            << "3<:>Q<:>2<:>5<:>[on]x" << checkBlock("1", "Q", onBox + iso("x") + "<BR>\n") << 1 << false;
         QTest::newRow("huge choice count")
             << "3<:>Q<:>3<:>2147483647<:>[on]x<:>[no]y"
-            << radioBlock("1", "Q", onRadio + iso("x") + "<BR>\n" + offRadio + iso("y") + "<BR>\n");
+            << radioBlock("1", "Q", onRadio + iso("x") + "<BR>\n" + offRadio + iso("y") + "<BR>\n") << 1 << false;
         QTest::newRow("zero choices then question")
-            << "2<:>A<:>2<:>0<:>B<:>1<:>b" << checkBlock("1", "A", "") + answerBlock("2", "B", iso("b") + "\n");
+            << "2<:>A<:>2<:>0<:>B<:>1<:>b" << checkBlock("1", "A", "") + answerBlock("2", "B", iso("b") + "\n") << 2 << true;
         QTest::newRow("other type takes a number")
-            << "2<:>A<:>9<:>B<:>1<:>b" << answerBlock("2", "B", iso("b") + "\n");
-        QTest::newRow("missing answer") << "1<:>Q<:>1" << answerBlock("1", "Q", iso("") + "\n");
-        QTest::newRow("missing count") << "1<:>Q<:>3" << radioBlock("1", "Q", "");
-        QTest::newRow("case kept") << "1<:>Quiz<:>1<:>Yes" << answerBlock("1", "Quiz", iso("Yes") + "\n");
+            << "2<:>A<:>9<:>B<:>1<:>b" << answerBlock("2", "B", iso("b") + "\n") << 1 << true;
+        QTest::newRow("missing answer") << "1<:>Q<:>1" << answerBlock("1", "Q", iso("") + "\n") << 1 << false;
+        QTest::newRow("missing count") << "1<:>Q<:>3" << radioBlock("1", "Q", "") << 1 << false;
+        QTest::newRow("case kept") << "1<:>Quiz<:>1<:>Yes" << answerBlock("1", "Quiz", iso("Yes") + "\n") << 1 << true;
         QTest::newRow("reply pieces removed")
-            << "1<:>Q<:>1<:>a\r\n1f4\r\nb" << answerBlock("1", "Q", iso("ab") + "\n");
+            << "1<:>Q<:>1<:>a\r\n1f4\r\nb" << answerBlock("1", "Q", iso("ab") + "\n") << 1 << true;
+        // Counts that disagree with the questions.
+        QTest::newRow("count above three questions")
+            << "200<:>A<:>1<:>a<:>B<:>1<:>b<:>C<:>1<:>c"
+            << answerBlock("1", "A", iso("a") + "\n") + answerBlock("2", "B", iso("b") + "\n")
+                   + answerBlock("3", "C", iso("c") + "\n")
+            << 3 << false;
+        QTest::newRow("count and a word") << "200<:>x" << "" << 0 << false;
+        QTest::newRow("broken separator")
+            << "3<:Q1<:>1<:>a<:>Q2<:>1<:>b" << "" << 0 << false;
+        QTest::newRow("field after the last question")
+            << "1<:>Q<:>1<:>a<:>b" << answerBlock("1", "Q", iso("a") + "\n") << 1 << false;
+        QTest::newRow("empty answer last") << "1<:>Q<:>1<:>" << answerBlock("1", "Q", iso("") + "\n")
+                                           << 1 << true;
     }
     void answerSheet()
     {
         QFETCH(QString, text);
         QFETCH(QString, blocks);
+        QFETCH(int, questions);
+        QFETCH(bool, whole);
         QCOMPARE(questionArea(ExtracImtDisplay(text)), blocks);
+        // One reading gives the page and what it shows.
+        const SheetPage sheet = readSheetPage(text);
+        QCOMPARE(sheet.html, ExtracImtDisplay(text));
+        QCOMPARE(sheet.questions, questions);
+        QCOMPARE(sheet.html.count("<div id='note'></div>"), questions);
+        QCOMPARE(sheet.whole, whole);
     }
 
     void answerSheetEscapes_data()

@@ -163,6 +163,87 @@ private slots:
         QCOMPARE(readSheetList("3").sheets.size(), 0);
     }
 
+    // A student's answers, the first field, may hold both separators: a list
+    // is read without doubt or its doubtful rows are not trusted.
+    void sheetListTrust_data()
+    {
+        QTest::addColumn<QString>("payload");
+        QTest::addColumn<QStringList>("trusted"); // sheet numbers, in order
+        QTest::addColumn<bool>("damaged");
+        QTest::addColumn<int>("records");
+        const auto rec = [](const QString &answers, const QString &name, const QString &id,
+                            const QString &grading = QString()) {
+            return QStringList{answers, "2015-05-25 10:01:00", name, "m@x", id, grading}.join("<|>");
+        };
+        const QString a = "1<:>q<:>1<:>a";
+        const QString amina = rec(a, "amina", "501");
+        const QString youssef = rec(a, "youssef", "502", "0::5");
+        const QString nadia = rec(a, "nadia", "503", "15::");
+        const QString well = "3<::>" + amina + "<::>" + youssef + "<::>" + nadia;
+        QTest::newRow("well formed") << well << QStringList{"501", "502", "503"} << false << 3;
+        QTest::newRow("fewer records than the count")
+            << "5<::>" + amina + "<::>" + youssef << QStringList{"501", "502"} << false << 2;
+        QTest::newRow("count alone") << "0" << QStringList() << false << 0;
+        QTest::newRow("count not a number alone") << "x" << QStringList() << false << 0;
+
+        // The answers of sheet 501 from the issue: a forged row naming 502,
+        // a piece without fields and 501's tail with the answers "x".
+        const QString injected = "3<:>Q1<:>1<:>a<::>3<:>Q1<:>1<:>forged<|>2015-01-01<|>Forged "
+                                 "Name<|>f@x<|>502<|><::>x";
+        QTest::newRow("injection")
+            << "3<::>" + rec(injected, "amina", "501") + "<::>" + youssef + "<::>" + nadia
+            << QStringList() << true << 5;
+        // Every piece given six fields, the forged numbers repeated or unused.
+        const QString sixFields = rec("a", "f1", "502", "20::") + "<::>" + rec("b", "f2", "998", "20::")
+                                  + "<::>x";
+        QTest::newRow("every piece six fields")
+            << "3<::>" + rec(sixFields, "amina", "501") + "<::>" + youssef + "<::>" + nadia
+            << QStringList() << true << 5;
+        // Numbers of another exam's sheets, on pieces of six fields.
+        const QString otherExam = rec("a", "f1", "601", "20::") + "<::>x";
+        QTest::newRow("number of another exam")
+            << "3<::>" + rec(otherExam, "amina", "501") + "<::>" + youssef + "<::>" + nadia
+            << QStringList() << true << 4;
+        // Fields shifted inside one record: that row alone, the real 502 stays.
+        QTest::newRow("fields shifted in a record")
+            << "3<::>" + rec(rec("a", "forged", "502", "20::"), "amina", "501") + "<::>" + youssef
+                   + "<::>" + nadia
+            << QStringList{"502", "503"} << true << 3;
+        QTest::newRow("a repeated number")
+            << "3<::>" + amina + "<::>" + youssef + "<::>" + rec(a, "nadia", "502")
+            << QStringList{"501"} << true << 3;
+        QTest::newRow("a number repeated with a leading zero")
+            << "2<::>" + amina + "<::>" + rec(a, "x", "0501") << QStringList() << true << 2;
+        QTest::newRow("five fields")
+            << "2<::>" + amina + "<::>" + QStringList{a, "t", "n", "m", "502"}.join("<|>")
+            << QStringList{"501"} << true << 2;
+        for (const char *id : {"", "50a", " 501", "+501", "-1", "1e3", "٥٠١", "99999999999999999999"})
+            QTest::newRow(qPrintable(QString("number '%1'").arg(id)))
+                << "2<::>" + youssef + "<::>" + rec(a, "x", QString::fromUtf8(id))
+                << QStringList{"502"} << true << 2;
+        QTest::newRow("records after a count of 0") << "0<::>" + amina << QStringList() << true << 1;
+        QTest::newRow("records after a count not a number")
+            << "x<::>" + amina << QStringList() << true << 1;
+        QTest::newRow("separator after the last record")
+            << "1<::>" + amina + "<::>" << QStringList() << true << 2;
+    }
+    void sheetListTrust()
+    {
+        QFETCH(QString, payload);
+        QFETCH(QStringList, trusted);
+        QFETCH(bool, damaged);
+        QFETCH(int, records);
+        const SheetList list = readSheetList(payload);
+        QCOMPARE(list.sheets.size(), records);
+        QStringList got;
+        for (const SheetEntry &s : list.sheets) {
+            if (s.trusted)
+                got << s.id;
+        }
+        QCOMPARE(got, trusted);
+        QCOMPARE(list.damaged, damaged);
+    }
+
     void listBound()
     {
         QString payload = "1";
@@ -284,10 +365,6 @@ private slots:
         QCOMPARE(totalGrading(12.5f), QString("12.5::"));
         QCOMPARE(totalGrading(15.0f), QString("15::"));
         QCOMPARE(totalGrading(1.0f / 3.0f), QString("0.333333::"));
-        QCOMPARE(sheetQuestionCount("3<:>q<:>1<:>a"), 3);
-        QCOMPARE(sheetQuestionCount("12"), 12);
-        QCOMPARE(sheetQuestionCount("x<:>q"), 0);
-        QCOMPARE(sheetQuestionCount(""), 0);
     }
 
     void marksTableForms()
@@ -392,6 +469,18 @@ private slots:
         QTest::newRow("markup in the exam text")
             << ":<q>:::a" << "1|<q>|1|-1" << "1<:> q <:>1<:>a";
         QTest::newRow("type field last") << "" << "1|q|1" << "1<:>q<:>1<:>";
+        // Today's form, damaged by its count: every answer and mark kept.
+        QTest::newRow("today's form, count not its questions")
+            << "200<:>q1<:>1<:>my answer<:>q2<:>3<:>2<:>[on]b<:>[no]c" << "2|q1|1|-1|q2|3|2|b|c"
+            << "2<:>q1<:>1<:>my answer<:>q2<:>3<:>2<:>[on]b<:>[no]c";
+        QTest::newRow("today's form, cut off")
+            << "3<:>q1<:>1<:>abc" << "3|q1|1|-1|q2|2|1|x|q3|1|5"
+            << "3<:>q1<:>1<:>abc<:>q2<:>2<:>1<:>[no]x<:>q3<:>1<:>";
+        QTest::newRow("today's form, empty answer before the next question")
+            << "2<:>q1<:>1<:><:>q2<:>1<:>b" << "2|q1|1|-1|q2|1|-1" << "2<:>q1<:>1<:><:>q2<:>1<:>b";
+        QTest::newRow("today's form, choice marked only after the next question")
+            << "5<:>q1<:>2<:>1<:>[no]a<:>q2<:>2<:>1<:>[on]a" << "2|q1|2|1|a|q2|2|1|a"
+            << "2<:>q1<:>2<:>1<:>[no]a<:>q2<:>2<:>1<:>[on]a";
         QTest::newRow("empty") << "" << "" << "";
     }
     void repair()

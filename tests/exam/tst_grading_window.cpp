@@ -130,6 +130,12 @@ private slots:
     void repair();
     void repairedSheetGradedWhole();
     void repairFetchFails();
+    void repairForgottenWithTheList();
+    void damagedList_data();
+    void damagedList();
+    void handMadeSendAddsNoRow();
+    void marksAskedAreTheQuestionsShown_data();
+    void marksAskedAreTheQuestionsShown();
     void marksTableAndClipboard();
     void escapedEverywhere();
     void textsAsTyped();
@@ -159,6 +165,13 @@ private:
     bool barOpen() { return displayChild<QWidget>("Lnote")->isVisible(); }
     QString nsoal() { return displayChild<QLabel>("Nsoal")->text(); }
     void typeMark(const QString &mark);
+    // The day's exams of init, exam 21 with the given exam text.
+    void setDay(const QString &fiqhText);
+    // Grades the sheet on show with the mark 1 per question asked, answering
+    // the save question with Yes; the marks asked (at most a bound).
+    int gradeWithOnes(ScriptedDialogs *dialogs);
+    // The ids in column 3 of the sheet list.
+    QStringList listedIds();
 
     Institute m_institute;
     QTemporaryDir m_dir;
@@ -177,6 +190,20 @@ void TestGradingWindow::cleanupTestCase()
     hooks::setSaveFileHandler({});
 }
 
+void TestGradingWindow::setDay(const QString &fiqhText)
+{
+    m_institute.control(
+        {{"command", "exam-day"},
+         {"relative", "start"},
+         {"exams", QJsonArray{QJsonObject{{"id", 21}, {"offset", -600}, {"minutes", 60},
+                                          {"title", "Fiqh"}, {"fawj", 3}, {"fasl", 2},
+                                          {"texts", QJsonArray{fiqhText}}},
+                              QJsonObject{{"id", 22}, {"offset", 600}, {"minutes", 30},
+                                          {"title", "Sira"}, {"fawj", 1}, {"fasl", 1},
+                                          {"ostad", "Leila Haddad"},
+                                          {"texts", QJsonArray{"1|Q|1|5"}}}}}});
+}
+
 void TestGradingWindow::init()
 {
     reset();
@@ -184,16 +211,7 @@ void TestGradingWindow::init()
     signInAsSupervisor();
     nickname = QStringLiteral("admin");
     m_institute.control({{"command", "exam-reset"}});
-    m_institute.control(
-        {{"command", "exam-day"},
-         {"relative", "start"},
-         {"exams", QJsonArray{QJsonObject{{"id", 21}, {"offset", -600}, {"minutes", 60},
-                                          {"title", "Fiqh"}, {"fawj", 3}, {"fasl", 2},
-                                          {"texts", QJsonArray{kFiqhText}}},
-                              QJsonObject{{"id", 22}, {"offset", 600}, {"minutes", 30},
-                                          {"title", "Sira"}, {"fawj", 1}, {"fasl", 1},
-                                          {"ostad", "Leila Haddad"},
-                                          {"texts", QJsonArray{"1|Q|1|5"}}}}}});
+    setDay(kFiqhText);
     m_institute.control({{"command", "exam-sheets"},
                          {"sheets", QJsonArray{sheet(501, 1001, kAmina, ""),
                                                sheet(502, 1002, kYoussef, "0::5:4:3"),
@@ -272,6 +290,31 @@ void TestGradingWindow::typeMark(const QString &mark)
     auto *edit = displayChild<QLineEdit>("T_note_soal");
     edit->setText(mark);
     QTest::keyClick(edit, Qt::Key_Return);
+}
+
+int TestGradingWindow::gradeWithOnes(ScriptedDialogs *dialogs)
+{
+    QTest::mouseClick(displayChild<QPushButton>("B_edit"), Qt::LeftButton);
+    if (!barOpen())
+        return 0;
+    dialogs->press(QMessageBox::Yes);
+    const int before = bodies("tankit").size();
+    int asked = 0;
+    while (barOpen() && asked < 12) {
+        typeMark("1");
+        ++asked;
+        if (bodies("tankit").size() > before)
+            break;
+    }
+    return asked;
+}
+
+QStringList TestGradingWindow::listedIds()
+{
+    QStringList ids;
+    for (int row = 0; row < table2()->rowCount(); ++row)
+        ids << table2()->item(row, 3)->text();
+    return ids;
 }
 
 void TestGradingWindow::windowAndLists()
@@ -1047,18 +1090,213 @@ void TestGradingWindow::repairFetchFails()
     QCOMPARE(dialogs.texts(), (QStringList{u("الامتحان معطوب    "), kFailedLine}));
     QVERIFY(w->htmlSheet.isEmpty());
     QCOMPARE(bodies("getimt").size(), 1);
-    // Graded as it is, it is not fetched again until it is chosen again.
+    // The blank page asks no mark and says why; it is not fetched again
+    // until it is chosen again.
     QTest::mouseClick(displayChild<QPushButton>("B_edit"), Qt::LeftButton);
-    dialogs.press(QMessageBox::No);
-    typeMark("2");
+    QVERIFY(!barOpen());
     QCOMPARE(dialogs.texts(), (QStringList{u("الامتحان معطوب    "), kFailedLine,
-                                           u("هل تريد حفظ التنقيط ؟      ")}));
+                                           u("لا يحتوي هذا الامتحان على أي سؤال لتنقيطه    ")}));
     QCOMPARE(bodies("getimt").size(), 1);
+    QVERIFY(bodies("tankit").isEmpty());
     fault("getimt", {{"raw", "debut||fin"}});
     ScriptedDialogs again;
     clickRow("table2", 0);
     QCOMPARE(again.texts(), (QStringList{u("الامتحان معطوب    "), kSomethingWrong}));
     QCOMPARE(frmconn, nullptr);
+}
+
+void TestGradingWindow::repairForgottenWithTheList()
+{
+    // The same damaged text on the first row of two exams of other questions.
+    const QJsonObject other{{"id", 601}, {"exam", 22}, {"id_user", 1002}, {"answers", "garbage"},
+                            {"grading", ""}};
+    m_institute.control({{"command", "exam-sheets"},
+                         {"sheets", QJsonArray{sheet(501, 1001, "garbage", ""), other}}});
+    FrmDisplay *w = open();
+    listSheets(0);
+    {
+        ScriptedDialogs dialogs;
+        clickRow("table2", 0);
+        QCOMPARE(dialogs.texts(), QStringList{u("الامتحان معطوب    ")});
+        QCOMPARE(w->htmlSheet.count("<div id='note'></div>"), 3);
+    }
+
+    // The other exam's list; its sheet brought on show by the search is
+    // rebuilt from its own exam, not served by the rebuild of the last list.
+    listSheets(1);
+    QCOMPARE(listedIds(), QStringList{"601"});
+    displayChild<QLineEdit>("T_chrch")->setText("601");
+    w->on_B_cherch_clicked();
+    QCOMPARE(table2()->currentRow(), 0);
+    ScriptedDialogs dialogs;
+    QCOMPARE(gradeWithOnes(&dialogs), 1);
+    QCOMPARE(dialogs.texts(), (QStringList{u("الامتحان معطوب    "), u("هل تريد حفظ التنقيط ؟      ")}));
+    QCOMPARE(bodies("getimt"), (QStringList{body("getimt", "&id=21"), body("getimt", "&id=22")}));
+    QCOMPARE(w->idSheet, QString("601"));
+    QCOMPARE(storedGrading("601"), QString("0::1"));
+    QCOMPARE(shownMarks(w->htmlSheet), QStringList{"1"});
+}
+
+void TestGradingWindow::damagedList_data()
+{
+    QTest::addColumn<QJsonArray>("sheets");
+    QTest::addColumn<QStringList>("listed");
+    const QString forged = "3<:>Q1<:>1<:>a<::>3<:>Q1<:>1<:>forged<|>2015-01-01<|>Forged Name<|>f@x"
+                           "<|>502<|><::>x";
+    const QString sixFields = "a<|>t<|>Forged<|>f@x<|>502<|>20::<::>b<|>t<|>Forged<|>f@x<|>998<|>"
+                              "20::<::>x";
+    const QString otherExam = "a<|>t<|>Forged<|>f@x<|>601<|>20::<::>x";
+    const QString shifted = "a<|>t<|>Forged<|>f@x<|>502<|>20::";
+    const auto withAmina = [](const QString &answers) {
+        return QJsonArray{sheet(501, 1001, answers, ""), sheet(502, 1002, kYoussef, "0::5:4:3"),
+                          sheet(503, 1003, kNadia, "15::", "Nadia Ferhat")};
+    };
+    QTest::newRow("injection") << withAmina(forged) << QStringList();
+    QTest::newRow("every piece six fields") << withAmina(sixFields) << QStringList();
+    QTest::newRow("number of another exam") << withAmina(otherExam) << QStringList();
+    QTest::newRow("fields shifted in a record") << withAmina(shifted) << QStringList{"502", "503"};
+    QTest::newRow("a repeated number")
+        << QJsonArray{sheet(501, 1001, kAmina, ""), sheet(502, 1002, kYoussef, "0::5:4:3"),
+                      sheet(502, 1003, kNadia, "15::", "Nadia Ferhat")}
+        << QStringList{"501"};
+}
+
+void TestGradingWindow::damagedList()
+{
+    QFETCH(QJsonArray, sheets);
+    QFETCH(QStringList, listed);
+    m_institute.control({{"command", "exam-sheets"}, {"sheets", sheets}});
+    FrmDisplay *w = open();
+    clickRow("table1", 0);
+    ScriptedDialogs dialogs;
+    QTest::mouseClick(displayChild<QPushButton>("B_display"), Qt::LeftButton);
+    QCOMPARE(dialogs.texts(), QStringList{u("قائمة التقارير معطوبة ولم يعرض منها إلا ما كان سليما    ")});
+    QCOMPARE(dialogs.answers.shown.first().title, u("رسالة"));
+    QCOMPARE(listedIds(), listed);
+    QCOMPARE(w->listSheets.size(), listed.size());
+    QCOMPARE(w->listTankit.size(), listed.size());
+    QVERIFY(!w->ExTable().contains("forged"));
+
+    // A grading saved from each row listed goes to that row's sheet.
+    for (int row = 0; row < listed.size(); ++row) {
+        clickRow("table2", row);
+        dialogs.press(QMessageBox::Yes);
+        QTest::mouseClick(displayChild<QPushButton>("B_del_note"), Qt::LeftButton);
+        QVERIFY2(bodies("tankit").last().contains("&id=" + listed.at(row) + "&txt=&"),
+                 qPrintable(bodies("tankit").last()));
+    }
+    QCOMPARE(bodies("tankit").size(), listed.size());
+    if (listed.isEmpty()) {
+        QTest::mouseClick(displayChild<QPushButton>("B_edit"), Qt::LeftButton);
+        QCOMPARE(dialogs.texts().last(), u("لم تقم بتحديد الاختبار المراد تصحيحه      "));
+        QVERIFY(bodies("tankit").isEmpty());
+    }
+    // Sheet 502, named by the forged rows, keeps its grading unless it is listed.
+    if (!listed.contains("502"))
+        QCOMPARE(storedGrading("502"), QString("0::5:4:3"));
+}
+
+void TestGradingWindow::handMadeSendAddsNoRow()
+{
+    // A "send" made by hand, its answers holding both separators of the
+    // sheet list, is stored as posted.
+    m_institute.control({{"command", "exam-sheets"},
+                         {"sheets", QJsonArray{sheet(502, 1002, kYoussef, "0::5:4:3"),
+                                               sheet(503, 1003, kNadia, "15::", "Nadia Ferhat")}}});
+    const QString injected = "3<:>Q1<:>1<:>a<::>3<:>Q1<:>1<:>forged<|>2015-01-01<|>Forged Name"
+                             "<|>f@x<|>502<|><::>x";
+    FormQuery send = examQuery();
+    send.addQueryItem("cmd", "send");
+    send.addQueryItem("id_user", "1001");
+    send.addQueryItem("isgroup", "no");
+    send.addQueryItem("txt", injected);
+    send.addQueryItem("id", "21");
+    send.addQueryItem("titre", "Fiqh");
+    const ExamReply sent = postExamCommand(send);
+    QCOMPARE(sent.status, 200);
+    QCOMPARE(sent.payload(), QString("ok"));
+    const QJsonArray stored = m_institute.control({{"command", "exam-sheets"}})["sheets"].toArray();
+    QCOMPARE(stored.size(), 3);
+    QCOMPARE(stored.at(2)["answers"].toString(), injected);
+
+    // The list that holds it is damaged: no row of it is listed or graded.
+    FrmDisplay *w = open();
+    clickRow("table1", 0);
+    ScriptedDialogs dialogs;
+    QTest::mouseClick(displayChild<QPushButton>("B_display"), Qt::LeftButton);
+    QCOMPARE(dialogs.texts(), QStringList{u("قائمة التقارير معطوبة ولم يعرض منها إلا ما كان سليما    ")});
+    QCOMPARE(table2()->rowCount(), 0);
+    QVERIFY(w->listSheets.isEmpty());
+    QTest::mouseClick(displayChild<QPushButton>("B_edit"), Qt::LeftButton);
+    QVERIFY(bodies("tankit").isEmpty());
+    QCOMPARE(storedGrading("502"), QString("0::5:4:3"));
+}
+
+void TestGradingWindow::marksAskedAreTheQuestionsShown_data()
+{
+    QTest::addColumn<QString>("answers");
+    QTest::addColumn<QString>("examText");
+    QTest::addColumn<bool>("fetchFails");
+    QTest::addColumn<QStringList>("messages"); // on choosing and grading the sheet
+    QTest::addColumn<int>("asked");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("pageTotal");
+    QTest::addColumn<QString>("tableTotal");
+    const QString damaged = u("الامتحان معطوب    ");
+    const QString askSave = u("هل تريد حفظ التنقيط ؟      ");
+    const QString noQuestion = u("لا يحتوي هذا الامتحان على أي سؤال لتنقيطه    ");
+    const QString questions = "<:>Q1<:>1<:>first answer<:>Q2<:>2<:>2<:>[on]A<:>[no]B<:>Q3<:>3<:>2"
+                              "<:>[no]C<:>[on]D";
+    QTest::newRow("well formed") << "3" + questions << kFiqhText << false << QStringList{askSave}
+                                 << 3 << "0::1:1:1" << "3" << "3";
+    QTest::newRow("count 200, three questions")
+        << "200" + questions << kFiqhText << false << QStringList{damaged, askSave} << 3
+        << "0::1:1:1" << "3" << "3";
+    QTest::newRow("count 200 and a word")
+        << "200<:>x" << kFiqhText << false << QStringList{damaged, askSave} << 3 << "0::1:1:1"
+        << "3" << "3";
+    QTest::newRow("cut after question 1")
+        << "3<:>Q1<:>1<:>first answer" << kFiqhText << false << QStringList{damaged, askSave} << 3
+        << "0::1:1:1" << "3" << "3";
+    QTest::newRow("broken separator")
+        << "3<:Q1<:>1<:>first answer<:>Q2<:>2<:>2<:>[on]A<:>[no]B<:>Q3<:>3<:>2<:>[no]C<:>[on]D"
+        << kFiqhText << false << QStringList{damaged, askSave} << 3 << "0::1:1:1" << "3" << "3";
+    QTest::newRow("empty sheet") << "" << kFiqhText << false << QStringList{noQuestion} << 0 << ""
+                                 << "<none>" << "";
+    QTest::newRow("failed repair")
+        << "garbage" << kFiqhText << true << QStringList{damaged, kFailedLine, noQuestion} << 0
+        << "" << "<none>" << "";
+    QTest::newRow("rebuilt from a count of 5 with two questions")
+        << "garbage" << "5|Q1|1|-1|Q2|1|-1" << false << QStringList{damaged, askSave} << 2
+        << "0::1:1" << "2" << "2";
+}
+
+void TestGradingWindow::marksAskedAreTheQuestionsShown()
+{
+    QFETCH(QString, answers);
+    QFETCH(QString, examText);
+    QFETCH(bool, fetchFails);
+    QFETCH(QStringList, messages);
+    QFETCH(int, asked);
+    QFETCH(QString, stored);
+    QFETCH(QString, pageTotal);
+    QFETCH(QString, tableTotal);
+    setDay(examText);
+    m_institute.control({{"command", "exam-sheets"},
+                         {"sheets", QJsonArray{sheet(501, 1001, answers, "")}}});
+    if (fetchFails)
+        fault("getimt", {{"status", 503}});
+    FrmDisplay *w = open();
+    listSheets(0);
+    ScriptedDialogs dialogs;
+    clickRow("table2", 0);
+    QCOMPARE(gradeWithOnes(&dialogs), asked);
+    QCOMPARE(dialogs.texts(), messages);
+    QCOMPARE(storedGrading("501"), stored);
+    QCOMPARE(shownTotal(w->htmlSheet), pageTotal);
+    QCOMPARE(w->ExTable().section("<:>", 4), tableTotal);
+    QCOMPARE(w->htmlSheet.count("<div id='note2'>"), asked);
+    QVERIFY(!barOpen());
 }
 
 void TestGradingWindow::marksTableAndClipboard()

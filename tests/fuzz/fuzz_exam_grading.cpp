@@ -1,13 +1,16 @@
 // The grading window's readers never read past a list: the exam and sheet
-// lists keep within their limit, marks are changed only where they exist,
-// the marks table keeps one row per sheet and five cells per row, its page
-// and heading add no element of their own, and a rebuilt sheet splits as the
-// exam text.
+// lists keep within their limit, a sheet list trusts no row it cannot read
+// without doubt, a sheet's page has one grade slot per question it shows,
+// marks are changed only where they exist, the marks table keeps one row per
+// sheet and five cells per row, its page and heading add no element of their
+// own, and a rebuilt sheet splits as the exam text.
 #include "core/pure/grading.h"
 #include "core/pure/pages.h"
 #include "core/pure/templates.h"
 #include "supervision/pure/gradinglists.h"
 #include "supervision/pure/marks.h"
+
+#include <QSet>
 
 #include <cstdint>
 
@@ -36,6 +39,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     const SheetList sheets = readSheetList(text);
     check(sheets.sheets.size() <= kMaxListRecords);
+    // A row is trusted only with a sheet number of digits of its own, and
+    // none is when there are more records than the count.
+    const int records = text.count(QStringLiteral("<::>"));
+    QSet<QString> numbers;
+    bool untrusted = false;
+    for (const SheetEntry &s : sheets.sheets) {
+        untrusted = untrusted || !s.trusted;
+        if (!s.trusted)
+            continue;
+        check(records <= sheets.count);
+        check(!s.id.isEmpty() && !numbers.contains(s.id));
+        for (const QChar c : s.id)
+            check(c >= QLatin1Char('0') && c <= QLatin1Char('9'));
+        numbers.insert(s.id);
+    }
+    check(sheets.damaged == untrusted);
     QVector<MarksRow> rows;
     QVector<QStringList> cells;
     for (const SheetEntry &s : sheets.sheets) {
@@ -49,7 +68,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 check(marksOf(*changed).size() == marks.size());
         }
         check(marksOf(withNextMark(s.grading, QStringLiteral("1"))).last() == QLatin1String("1"));
-        sheetQuestionCount(s.answers);
+        // The marks a sheet asks are the grade slots of its page.
+        const SheetPage page = readSheetPage(s.answers);
+        check(page.html.count(QStringLiteral("<div id='note'></div>")) == page.questions);
     }
     const QString table = marksTable(rows);
     if (!rows.isEmpty()) {

@@ -3,6 +3,7 @@
 import os
 import sys
 import unittest
+import urllib.parse
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
@@ -105,6 +106,18 @@ class GradingEndpoint(InstituteCase):
         # Deleting a grading stores the empty text.
         self.assertEqual(self.grade("504", ""), "edit")
         self.assertEqual([r for r in self.results("1002") if r[1] == "21"][0][4], "")
+
+    def test_hand_made_answers_stored_as_posted(self):
+        # Answers that hold the sheet list's separators come back as they were
+        # sent: a forged record inside them is the grading window's to refuse.
+        forged = ("3<:>Q1<:>1<:>a<::>3<:>Q1<:>1<:>forged<|>2015-01-01<|>Forged Name<|>f@x"
+                  "<|>502<|><::>x")
+        self.assertEqual(self.send("1001", "21", urllib.parse.quote(forged, safe="")), "ok")
+        kept = self.control({"command": "exam-sheets"})["sheets"]
+        self.assertEqual([s["answers"] for s in kept if s["exam"] == "21"], [forged])
+        payload = self.sheets("21")
+        self.assertTrue(payload.startswith("1<::>" + forged + "<|>"), payload)
+        self.assertEqual(len(payload.split("<::>")), 4)
 
     def test_demo_sheets(self):
         self.control({"command": "exam-reset"})

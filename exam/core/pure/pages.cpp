@@ -90,15 +90,17 @@ QString ExtracImtihan(const QString &examText)
     return page.finish();
 }
 
-QString ExtracImtDisplay(const QString &answers)
+QString ExtracImtDisplay(const QString &answers) { return readSheetPage(answers).html; }
+
+SheetPage readSheetPage(const QString &answers)
 {
     const QString clean = TestImtDisplay(answers);
     if (clean.isEmpty() || clean.size() > kMaxSheetChars)
-        return QString();
+        return {};
     FieldCursor f(clean, QStringLiteral("<:>"));
     const int count = readInt(f.take());
     if (!f.hasNext())
-        return QString();
+        return {};
     const QString on = QStringLiteral("[on]");
     // The answer box of a written answer; the answer is written into the
     // page where the template has it, without a copy of its own.
@@ -110,21 +112,25 @@ QString ExtracImtDisplay(const QString &answers)
     QuestionPage page(slots * (qMax(htm_Typ1.size(), htm_Typ2.size()) + htm_notxt.size()));
     QString *blocks = page.blocks();
     int n = 0;
+    int shown = 0;
+    bool complete = true; // every question read has all its fields
     // The first record is read whatever the count says.
     while (f.hasNext() && !f.nextIsLast() && (n == 0 || n < count)) {
         // More questions than an exam may have: a damaged sheet.
         if (n == kMaxQuestions)
-            return QString();
+            return {};
         const QString question = f.take();
         if (question.size() > kMaxSheetFieldChars)
-            return QString();
+            return {};
         const QString text = isolatedHtml(question);
         const int type = readInt(f.take());
         const Substitutions numbered = {{kSoal, text}, {kNu, QString::number(++n)}};
         if (type == 1) {
+            complete = complete && f.hasNext();
+            ++shown;
             const QStringRef answer = f.takeRef();
             if (answer.size() > kMaxSheetFieldChars)
-                return QString();
+                return {};
             const bool lost = answer.contains(QStringLiteral("???"));
             for (int i = 0; i < typ1Parts.size(); ++i) {
                 if (i > 0) {
@@ -137,14 +143,17 @@ QString ExtracImtDisplay(const QString &answers)
                 appendFilled(blocks, typ1Parts.at(i), numbered);
             }
         } else if (type == 2 || type == 3) {
+            complete = complete && f.hasNext();
+            ++shown;
             const int k = readInt(f.take());
             QString lines;
-            for (int taken = 0; taken < k && f.hasNext(); ++taken) {
+            int taken = 0;
+            for (; taken < k && f.hasNext(); ++taken) {
                 if (taken == kMaxChoices)
-                    return QString();
+                    return {};
                 const QStringRef choice = f.takeRef();
                 if (choice.size() > kMaxSheetFieldChars)
-                    return QString();
+                    return {};
                 const bool chosen = choice.left(4).compare(on, Qt::CaseInsensitive) == 0;
                 if (type == 2)
                     lines += chosen ? QStringLiteral("<input disabled checked type=checkbox>")
@@ -155,10 +164,12 @@ QString ExtracImtDisplay(const QString &answers)
                 appendIsolatedHtml(&lines, choice.mid(4));
                 lines += QStringLiteral("<BR>\n");
             }
+            complete = complete && taken == qMax(k, 0);
             appendFilled(blocks, type == 2 ? htm_Typ2 : htm_Typ3, numbered + Substitutions{{kChoi, lines}});
         }
     }
-    return page.finish();
+    // Whole: the count's questions, each with all its fields, and nothing after them.
+    return {page.finish(), shown, count >= 1 && n == count && complete && !f.hasNext()};
 }
 
 QString ExtracNote(const QString &table)

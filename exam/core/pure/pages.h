@@ -21,6 +21,19 @@ QString ExtracImtihan(const QString &examText);
 // Header slots as for ExtracImtihan.
 QString ExtracImtDisplay(const QString &answers);
 
+// The same reading with what it found: the page ExtracImtDisplay gives, the
+// questions it shows (one grade slot each), and whether the text is whole:
+// its count is at least 1 and it holds that many questions, each with all
+// its fields, and nothing after them. What grades a sheet asks one mark per
+// question shown.
+struct SheetPage
+{
+    QString html;
+    int questions = 0;
+    bool whole = false;
+};
+SheetPage readSheetPage(const QString &answers);
+
 // The marks page of a marks table (rows joined by "<::>", cells by "<:>", the
 // last cell the grade). "#mada#" is left for the caller.
 QString ExtracNote(const QString &table);

@@ -3,6 +3,10 @@
 #include "core/pure/pagetext.h"
 #include "core/pure/reply.h"
 
+#include <QHash>
+#include <optional>
+#include <utility>
+
 namespace {
 
 const QString kDescriptorSep = QStringLiteral("<>");
@@ -105,20 +109,59 @@ ExamList readExamList(const QString &payload)
     return list;
 }
 
+namespace {
+
+constexpr int kSheetFields = 6;
+
+// A sheet number: decimal digits, no more than a 64-bit number holds.
+std::optional<qulonglong> sheetNumber(const QString &id)
+{
+    if (id.isEmpty() || id.size() > 19)
+        return std::nullopt;
+    for (const QChar c : id) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return std::nullopt;
+    }
+    bool ok = false;
+    const qulonglong n = id.toULongLong(&ok);
+    return ok ? std::optional<qulonglong>(n) : std::nullopt;
+}
+
+} // namespace
+
 SheetList readSheetList(const QString &payload)
 {
     SheetList list;
     const QStringList records = payload.split(QStringLiteral("<::>"));
     list.countText = records.first();
     list.count = readInt(list.countText);
+    // Each "<::>" in a student's answers adds a record.
+    const bool overCount = records.size() - 1 > list.count;
+    QHash<qulonglong, int> rowOf; // sheet number -> its first row
     for (int i = 1; i < records.size(); ++i) {
         if (list.sheets.size() >= kMaxListRecords) {
             list.skipped = records.size() - i;
             break;
         }
         const QStringList f = records.at(i).split(QStringLiteral("<|>"));
-        list.sheets.append(
-            {field(f, 0), field(f, 1), field(f, 2), field(f, 3), field(f, 4), field(f, 5)});
+        SheetEntry s{field(f, 0), field(f, 1), field(f, 2), field(f, 3), field(f, 4), field(f, 5)};
+        // A record of more or fewer fields has no number to go by: its
+        // fields are shifted.
+        const std::optional<qulonglong> number =
+            f.size() == kSheetFields ? sheetNumber(s.id) : std::nullopt;
+        s.trusted = !overCount && number;
+        if (number) {
+            // A number twice: neither row is known to be that sheet.
+            const auto first = rowOf.constFind(*number);
+            if (first == rowOf.constEnd()) {
+                rowOf.insert(*number, list.sheets.size());
+            } else {
+                s.trusted = false;
+                list.sheets[*first].trusted = false;
+            }
+        }
+        list.damaged = list.damaged || !s.trusted;
+        list.sheets.append(std::move(s));
     }
     return list;
 }

@@ -69,6 +69,8 @@ struct SheetEntry
     QString mail;    // field 3
     QString id;      // field 4: the sheet's number
     QString grading; // field 5: empty while not graded
+    // The record is read without doubt: it may be listed and graded.
+    bool trusted = true;
 };
 struct SheetList
 {
@@ -76,9 +78,17 @@ struct SheetList
     int count = 0;
     QVector<SheetEntry> sheets;
     int skipped = 0;
+    // Some record cannot be read without doubt (see readSheetList).
+    bool damaged = false;
 };
 // Records separated by "<::>", record 0 the count, each further one six
-// fields separated by "<|>"; missing fields read as empty.
+// fields separated by "<|>"; missing fields read as empty. The first field,
+// a student's answers, may hold either separator when the endpoint stores a
+// hand-made post as it came: such answers add, split or shift records. So a
+// record is trusted only when it has exactly six fields and a sheet number
+// of digits that no other record has, and none is trusted when there are
+// more records than the count says, since any of them may be made of
+// answers. A list with an untrusted record is damaged.
 SheetList readSheetList(const QString &payload);
 
 // What the two list replies can be besides a list.

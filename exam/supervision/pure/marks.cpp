@@ -71,12 +71,6 @@ std::optional<QString> withMark(const QString &grading, int question, const QStr
 
 QString totalGrading(float total) { return formatNumber(total) + QStringLiteral("::"); }
 
-int sheetQuestionCount(const QString &answers)
-{
-    const int end = answers.indexOf(QStringLiteral("<:>"));
-    return readInt(end < 0 ? answers : answers.left(end));
-}
-
 namespace {
 
 QString marksCell(const QString &text)
@@ -141,6 +135,16 @@ namespace {
 
 QString formatText(const QString &text) { return blanked(text, QStringLiteral("<>")); }
 
+// Sheets damaged by old versions have ":" between their fields; a sheet of
+// today's form ("<:>") is damaged when its count is not its questions. The
+// separator after the count tells which.
+QString damagedSeparator(const QString &damaged)
+{
+    const QString sep = QStringLiteral("<:>");
+    const int colon = damaged.indexOf(QLatin1Char(':'));
+    return colon > 0 && damaged.midRef(colon - 1, sep.size()) == sep ? sep : QStringLiteral(":");
+}
+
 } // namespace
 
 QString repairAnswers(const QString &damaged, const QString &examText)
@@ -160,6 +164,7 @@ QString repairAnswers(const QString &damaged, const QString &examText)
         int upTo = -1;  // search of the next question's text
         int firstMark = -1;
     };
+    const QString field = damagedSeparator(damaged);
     FieldCursor L(examText, QStringLiteral("|"));
     const QString head = L.take();
     const int count = readInt(head);
@@ -178,7 +183,7 @@ QString repairAnswers(const QString &damaged, const QString &examText)
                 x.choices << L.take();
             x.tooMany = x.choices.size() > kMaxChoices;
             x.after = L.peek();
-            x.at = places.add(QLatin1Char(':') + x.text, 0);
+            x.at = places.add(field + x.text, 0);
         } else if (x.type == 1) {
             x.hasAfter = L.hasNext();
             x.after = L.peek();
@@ -204,9 +209,9 @@ QString repairAnswers(const QString &damaged, const QString &examText)
         // A choice marked only after the next question's text is not
         // marked: only the text before it counts.
         if (!x.after.isEmpty())
-            x.upTo = after.add(QLatin1Char(':') + x.after, p + 1);
+            x.upTo = after.add(field + x.after, p + 1);
         for (const QString &h : qAsConst(x.choices)) {
-            const int m = after.add(QStringLiteral(":[on]") + h, p + 1);
+            const int m = after.add(field + QStringLiteral("[on]") + h, p + 1);
             if (x.firstMark < 0)
                 x.firstMark = m;
         }
@@ -231,10 +236,13 @@ QString repairAnswers(const QString &damaged, const QString &examText)
             const int p = places.at(x.at);
             // A question that the damaged text does not hold has no answer.
             if (p >= 0) {
-                const int a = p + 3 + x.text.size();
+                // After the text, its type "1" between two separators; the
+                // answer ends at the separator before the next question.
+                const int a = p + x.text.size() + 2 * field.size() + 1;
                 const int e = x.upTo < 0 ? -1 : after.at(x.upTo);
                 if (a <= damaged.size())
-                    answer = e < 0 || e < a + 1 ? damaged.mid(a) : damaged.mid(a, e - 1 - a);
+                    answer = e < 0 || e < a + field.size() ? damaged.mid(a)
+                                                           : damaged.mid(a, e - field.size() - a);
             }
             out += sep + formatText(answer);
         }

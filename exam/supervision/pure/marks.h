@@ -29,9 +29,6 @@ std::optional<QString> withMark(const QString &grading, int question, const QStr
 // A direct total: the number, then "::".
 QString totalGrading(float total);
 
-// The question count of an answers text: its first "<:>" field as a number.
-int sheetQuestionCount(const QString &answers);
-
 // One row of the marks table: the sheet list's four cells and the grading.
 struct MarksRow
 {
@@ -58,7 +55,9 @@ QString marksClipboardText(const QString &table);
 QString marksClipboardHtml(const QString &table, const QString &headingHtml);
 
 // The answers text rebuilt from a damaged one and the exam text of its exam:
-// per question its text and type and, looked up in the damaged text, the
+// per question its text and type and, looked up in the damaged text (fields
+// between ":" in old sheets, "<:>" in today's, as the separator after its
+// count says), the
 // written answer or the marks of the choices. Reading stops at the end of
 // the exam text whatever its count says, and one question or choice beyond
 // what an exam may have, so that the sheet shows as damaged; texts copied
