@@ -295,8 +295,9 @@ void FrmRoom::closeEvent(QCloseEvent *event)
     SendPacket(outgoing::keepAlive());
     // At once, so that a loop closing every room sees the list shrink.
     frmRooms.removeAll(this);
-    if (fileRec.isOpen())
-        fileRec.close();
+    QString error;
+    if (!stopRecording(&error))
+        recordingFailed(error);
     event->accept();
     hooks::deleteWhenIdle(this);
 }

@@ -152,6 +152,13 @@ private:
     void stopCapture();
     // Capture could not start: gives the microphone back and tells the user.
     void captureFailed(const QString &why);
+    // The recording: appends sound to the open file; closes it and returns
+    // the button to its idle state (false, with the reason in error, when
+    // the close failed); a file that takes no more ends the recording,
+    // keeps what it holds and tells the user.
+    void record(const char *data, qint64 len);
+    bool stopRecording(QString *error);
+    void recordingFailed(const QString &why);
 
     // The nickname a user command acts on: the one under the pointer when the
     // context menu opened while it runs, else the list's selection.

@@ -203,13 +203,11 @@ void FrmRoom::readData(const char *data, qint64 len)
     if (!pending.isEmpty()) {
         pending.append(data, int(len));
         sckRadio->write(pending);
-        if (fileRec.isOpen())
-            fileRec.write(pending);
+        record(pending.constData(), pending.size());
         pending.clear();
     } else {
         sckRadio->write(data, len);
-        if (fileRec.isOpen())
-            fileRec.write(data, len);
+        record(data, len);
     }
     if (sckRadio->bytesToWrite() > kMaxUnsent) {
         qDebug("The streaming server takes no more sound");
@@ -385,8 +383,7 @@ void FrmRoom::slotReadyRead()
         return;
     }
     streamData += bytes;
-    if (fileRec.isOpen())
-        fileRec.write(streamData);
+    record(streamData.constData(), streamData.size());
     playAudio->AddBuffer(streamData.constData(), streamData.size());
     streamData.clear();
     playAudio->gain = float(ui->horizontalSlider->value()) / 100.0f * 2.0f;
@@ -449,7 +446,7 @@ void FrmRoom::slotNewFormat(long rate, int channels, int)
         // The same file again, continued: what was recorded stays.
         QString error;
         if (!reopenRecordingFile(fileRec, &error))
-            qDebug().noquote() << "Recording not continued:" << error;
+            recordingFailed(error);
     }
 }
 
@@ -494,14 +491,45 @@ void FrmRoom::on_Bwav_clicked()
 
 // -- The lecture recording
 
+void FrmRoom::record(const char *data, qint64 len)
+{
+    if (!fileRec.isOpen())
+        return;
+    QString error;
+    if (!writeRecording(fileRec, data, len, &error))
+        recordingFailed(error);
+}
+
+bool FrmRoom::stopRecording(QString *error)
+{
+    const bool closed = closeRecordingFile(fileRec, error);
+    ui->Brec->setChecked(false);
+    ui->Brec->setIcon(QIcon(QStringLiteral(":/Resources/record.png")));
+    return closed;
+}
+
+void FrmRoom::recordingFailed(const QString &why)
+{
+    qDebug().noquote() << "Recording stopped:" << why;
+    // What was written stays in the file.
+    stopRecording(nullptr);
+    // Told once the current handling is over: the caller may be the capture
+    // device's push or the stream's decoding. The window may be gone by then.
+    const QString path = QDir::toNativeSeparators(fileRec.fileName());
+    QTimer::singleShot(0, QCoreApplication::instance(), [path] {
+        MsgBox(GeTranslate(MyMessage::GeTitle()),
+               GeTranslate("Recording stopped") + QLatin1Char('\n') + path,
+               QMessageBox::Warning, QMessageBox::Ok);
+    });
+}
+
 void FrmRoom::on_Brec_clicked()
 {
     const QIcon idle(QStringLiteral(":/Resources/record.png"));
     if (!ui->Brec->isChecked()) {
-        if (fileRec.isOpen())
-            fileRec.close();
-        ui->Brec->setChecked(false);
-        ui->Brec->setIcon(idle);
+        QString error;
+        if (!stopRecording(&error))
+            recordingFailed(error);
         return;
     }
     const QString start = settings ? settings->value(QStringLiteral("PathHome"), QDir::homePath()).toString()

@@ -12,6 +12,10 @@
 #include <QTimer>
 #include <QUrl>
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
 int sourceAnswerLimitMs = 10000;
 
 QNetworkRequest listenRequest(const QString &readAddress, const QString &pathPrefix, int roomId)
@@ -60,7 +64,7 @@ bool openRecordingFile(QFile &file, const QString &folder, const QString &roomNa
     const QDir dir(folder);
     for (int n = 1; n <= 1000; ++n) {
         file.setFileName(dir.filePath(recordingFileName(roomName, when, n)));
-        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
             return true;
         if (!file.exists())
             break;
@@ -70,12 +74,53 @@ bool openRecordingFile(QFile &file, const QString &folder, const QString &roomNa
     return false;
 }
 
+namespace {
+
+bool failed(const QFile &file, const QString &why, QString *error)
+{
+    if (error)
+        *error = file.fileName() + QStringLiteral(": ") + why;
+    return false;
+}
+
+} // namespace
+
 bool reopenRecordingFile(QFile &file, QString *error)
 {
-    file.close();
-    if (file.open(QIODevice::WriteOnly | QIODevice::Append))
+    if (!closeRecordingFile(file, error))
+        return false;
+    if (file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
         return true;
-    if (error)
-        *error = file.fileName() + QStringLiteral(": ") + file.errorString();
-    return false;
+    return failed(file, file.errorString(), error);
+}
+
+bool writeRecording(QFile &file, const char *data, qint64 len, QString *error)
+{
+    const qint64 written = file.write(data, len);
+    if (written != len) {
+        const QString why = written < 0 ? file.errorString()
+                                         : QStringLiteral("%1 of %2 bytes written (%3)")
+                                               .arg(written)
+                                               .arg(len)
+                                               .arg(file.errorString());
+        return failed(file, why, error);
+    }
+#ifdef Q_OS_UNIX
+    // A removed folder takes the file's name with it while writes still
+    // succeed: everything would be lost at the close.
+    struct stat st;
+    if (::fstat(file.handle(), &st) == 0 && st.st_nlink == 0)
+        return failed(file, QStringLiteral("the file was removed"), error);
+#endif
+    return true;
+}
+
+bool closeRecordingFile(QFile &file, QString *error)
+{
+    if (!file.isOpen())
+        return true;
+    file.close();
+    if (file.error() == QFileDevice::NoError)
+        return true;
+    return failed(file, file.errorString(), error);
 }

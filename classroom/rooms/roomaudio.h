@@ -29,12 +29,22 @@ bool connectProcessingEvents(QTcpSocket *socket, const QString &host, quint16 po
 
 // Opens a new recording file for the room in folder, write-only, named by
 // recordingFileName; a file of that name is never replaced: a second one in
-// the same second gets the next counter. False, with the reason in error,
-// when no file could be made.
+// the same second gets the next counter. Unbuffered: each write reaches the
+// system at once, so a failure shows at the write that failed. False, with
+// the reason in error, when no file could be made.
 bool openRecordingFile(QFile &file, const QString &folder, const QString &roomName,
                        const QDateTime &when, QString *error);
 
 // Closes the recording and opens the same file again, appending, so what was
-// recorded before stays. False with the reason in error when it cannot be
-// opened again.
+// recorded before stays. False with the reason in error when the close failed
+// or the file cannot be opened again.
 bool reopenRecordingFile(QFile &file, QString *error);
+
+// Appends len bytes to the recording. False with the reason in error when
+// they were not all written, or when the file has lost its name (its folder
+// was removed) and nothing written would be kept.
+bool writeRecording(QFile &file, const char *data, qint64 len, QString *error);
+
+// Closes the recording. False with the reason in error when the end of the
+// file may not have reached the disk.
+bool closeRecordingFile(QFile &file, QString *error);

@@ -341,6 +341,26 @@ private slots:
         QTest::addRow("control characters") << QStringLiteral("a\tb\nc\x1b") + QChar(0x85) << 1
                                             << "abc_2024-03-05_14.07.09.mp3";
         QTest::addRow("NUL") << QString(QChar(0)) + "a" << 1 << "a_2024-03-05_14.07.09.mp3";
+        // Format characters: the override would show "Lecture" + "3pm.exe"
+        // reversed, the name ending in ".exe" to the eye.
+        QTest::addRow("right-to-left override") << QStringLiteral("Lecture\u202E3pm.exe") << 1
+                                                << "Lecture3pm.exe_2024-03-05_14.07.09.mp3";
+        QTest::addRow("embeddings, overrides and isolates")
+            << QStringLiteral("\u202Aa\u202Bb\u202Cc\u202Dd\u202Ee\u2066f\u2067g\u2068h\u2069") << 1
+            << "abcdefgh_2024-03-05_14.07.09.mp3";
+        QTest::addRow("direction marks") << QStringLiteral("\u200Eقاعة\u200F\u061Cأ") << 1
+                                         << QStringLiteral("قاعةأ_2024-03-05_14.07.09.mp3");
+        QTest::addRow("other format characters")
+            << QStringLiteral("a\u00ADb\u200Bc\u200Cd\u200De\u2060f\uFEFFg\u0600h") << 1
+            << "abcdefgh_2024-03-05_14.07.09.mp3";
+        QTest::addRow("format characters beyond the first plane")
+            << QString::fromUcs4(U"a\U000E0001b\U000E0041c\U0001D173d") << 1
+            << "abcd_2024-03-05_14.07.09.mp3";
+        QTest::addRow("a dot behind a format character") << QStringLiteral("\u202E..x") << 1
+                                                         << "x_2024-03-05_14.07.09.mp3";
+        QTest::addRow("letters beyond the first plane kept")
+            << QString::fromUcs4(U"a\U0001F600\U00020000b") << 1
+            << QString::fromUcs4(U"a\U0001F600\U00020000b_2024-03-05_14.07.09.mp3");
         QTest::addRow("second of the second") << "Physics" << 2 << "Physics_2024-03-05_14.07.09-2.mp3";
         QTest::addRow("long name cut") << QString(300, QLatin1Char('r')) << 1
                                        << QString(kMaxRoomPart, QLatin1Char('r')) + "_2024-03-05_14.07.09.mp3";

@@ -30,6 +30,9 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
 
 const QDateTime kNow(QDate(2026, 3, 4), QTime(10, 20, 30));
@@ -69,6 +72,29 @@ QByteArray fileContent(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Makes the descriptor this process holds on path refuse every write from
+// now on, as a disk that has filled up does: it takes /dev/full's place.
+bool fillDisk(const QString &path)
+{
+    const QString target = QFileInfo(path).canonicalFilePath();
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QString &fd : fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        if (QFile::symLinkTarget(fds.filePath(fd)) != target)
+            continue;
+        const int full = ::open("/dev/full", O_WRONLY);
+        const bool replaced = full >= 0 && ::dup2(full, fd.toInt()) == fd.toInt();
+        if (full >= 0)
+            ::close(full);
+        return replaced;
+    }
+    return false;
+}
+
+bool showsIcon(QPushButton *button, const QString &icon)
+{
+    return button->icon().pixmap(16, 16).toImage() == QIcon(icon).pixmap(16, 16).toImage();
 }
 
 RecordAudio *recorderOf(FrmRoom *w) { return w->findChild<RecordAudio *>(); }
@@ -132,6 +158,9 @@ private slots:
     void soundButton();
 
     void recordingChoices();
+    void recordingCutShort_data();
+    void recordingCutShort();
+    void recordingNotContinuedAfterAFormatChange();
 
 private:
     void deliver(const QByteArray &packets);
@@ -766,6 +795,127 @@ void TestFrmRoomAudio::recordingChoices()
     QVERIFY(!rec->isChecked());
     QCOMPARE(m_modal->shown.size(), 1);
     QVERIFY(m_modal->shown.first().text.startsWith(QStringLiteral("Recording not started")));
+}
+
+void TestFrmRoomAudio::recordingCutShort_data()
+{
+    QTest::addColumn<bool>("microphone"); // the own microphone, else the room's stream
+    QTest::addColumn<bool>("removed");    // the folder removed, else the disk full
+    QTest::addRow("room stream, disk full") << false << false;
+    QTest::addRow("room stream, folder removed") << false << true;
+    QTest::addRow("own microphone, disk full") << true << false;
+    QTest::addRow("own microphone, folder removed") << true << true;
+}
+
+// A recording file that takes no more ends the recording as the stop button
+// does: what was written stays, the user is told once, and the sound goes on.
+void TestFrmRoomAudio::recordingCutShort()
+{
+    QFETCH(bool, microphone);
+    QFETCH(bool, removed);
+    const QString folder = QDir(records()).filePath(QStringLiteral("lessons"));
+    QVERIFY(QDir().mkpath(folder));
+    hooks::setDirectoryHandler([&](const QString &, const QString &) { return folder; });
+    const QString file = QDir(folder).filePath(QStringLiteral("RoomofFiqh_2026-03-04_10.20.30.mp3"));
+    const QByteArray mp3 = lameMp3(makeTone(440, 6), 22050, 2);
+
+    FrmRoom *w = enter(microphone ? user("me", 0) : user("ali", 1) + "<>" + user("me", 0));
+    QVERIFY(w);
+    QPushButton *rec = button(w, "Brec");
+    rec->click();
+    QVERIFY(rec->isChecked());
+    if (microphone) {
+        grantMic();
+        QVERIFY(m_source->waitForBytes(kSourceRequest.size()));
+        m_source->answer("HTTP/1.0 200 OK\r\n\r\n");
+    } else {
+        QVERIFY(m_listen->waitForRequests(1));
+        m_listen->send(mp3.left(4000));
+    }
+    QVERIFY(QTest::qWaitFor([&] { return QFileInfo(file).size() >= (microphone ? 2000 : 4000); }, 20000));
+
+    if (removed)
+        QVERIFY(QDir(folder).removeRecursively());
+    else
+        QVERIFY(fillDisk(file));
+    if (!microphone)
+        m_listen->send(mp3.mid(4000, 4000));
+    QVERIFY2(QTest::qWaitFor([&] { return !m_modal->shown.isEmpty(); }, 20000),
+             qPrintable(QStringLiteral("nothing told; the button is %1")
+                            .arg(rec->isChecked() ? "recording" : "idle")));
+    QVERIFY(!rec->isChecked());
+    QVERIFY(showsIcon(rec, QStringLiteral(":/Resources/record.png")));
+    QCOMPARE(m_modal->shown.first().icon, QMessageBox::Warning);
+    QCOMPARE(m_modal->shown.first().text, QStringLiteral("Recording stopped\n") + file);
+    if (removed) {
+        QVERIFY(!QFileInfo::exists(folder));
+    } else {
+        // What went through the window, up to the failure.
+        const QByteArray kept = fileContent(file);
+        QVERIFY(kept.size() >= (microphone ? 2000 : 4000));
+        if (microphone)
+            QVERIFY(m_source->waitForBytes(kSourceRequest.size() + kept.size()));
+        QVERIFY((microphone ? m_source->received.mid(kSourceRequest.size()) : mp3).startsWith(kept));
+    }
+
+    // The sound goes on, and nothing more is told.
+    if (microphone) {
+        QVERIFY(m_source->waitForBytes(m_source->received.size() + 2000));
+        QVERIFY(recorderOf(w)->isOpen());
+    } else {
+        QPointer<QNetworkReply> stream = w->findChild<QNetworkReply *>();
+        QVERIFY(stream);
+        m_listen->send(mp3.mid(8000));
+        m_listen->drop();
+        QVERIFY(QTest::qWaitFor([&] { return !stream || stream->isFinished(); }, 30000));
+    }
+    QCoreApplication::processEvents();
+    QCOMPARE(m_modal->shown.size(), 1);
+    QVERIFY(!rec->isChecked());
+
+    // A new recording starts afresh.
+    QVERIFY(QDir().mkpath(folder));
+    rec->click();
+    QVERIFY(rec->isChecked());
+    QVERIFY(showsIcon(rec, QStringLiteral(":/Resources/stop.png")));
+}
+
+// The format change reopens the file by its name: when its folder has moved
+// away meanwhile, the recording ends and the user is told; the part recorded
+// stays where the folder went.
+void TestFrmRoomAudio::recordingNotContinuedAfterAFormatChange()
+{
+    const QByteArray mp3 = lameMp3(makeTone(440, 6, 44100), 44100, 2,
+                                   {QStringLiteral("--resample"), QStringLiteral("44.1"),
+                                    QStringLiteral("-b"), QStringLiteral("64")});
+    const QString folder = QDir(records()).filePath(QStringLiteral("lessons"));
+    const QString moved = QDir(records()).filePath(QStringLiteral("moved"));
+    QVERIFY(QDir().mkpath(folder));
+    hooks::setDirectoryHandler([&](const QString &, const QString &) { return folder; });
+    FrmRoom *w = enter(user("ali", 1) + "<>" + user("me", 0));
+    QPushButton *rec = button(w, "Brec");
+    rec->click();
+    QVERIFY(rec->isChecked());
+    QVERIFY(m_listen->waitForRequests(1));
+    QVERIFY(QDir().rename(folder, moved));
+
+    m_listen->send(mp3.left(4000));
+    QVERIFY2(QTest::qWaitFor([&] { return !m_modal->shown.isEmpty(); }, 20000), "nothing told");
+    QVERIFY(!rec->isChecked());
+    QVERIFY(showsIcon(rec, QStringLiteral(":/Resources/record.png")));
+    QVERIFY(m_modal->shown.first().text.startsWith(QStringLiteral("Recording stopped\n")));
+    const QByteArray kept =
+        fileContent(QDir(moved).filePath(QStringLiteral("RoomofFiqh_2026-03-04_10.20.30.mp3")));
+    QVERIFY(!kept.isEmpty());
+    QVERIFY(mp3.startsWith(kept));
+
+    // Playing goes on at the new rate.
+    m_listen->send(mp3.mid(4000));
+    QVERIFY(QTest::qWaitFor([&] { return startedPlayer(w); }, 20000));
+    QCOMPARE(startedPlayer(w)->format().sampleRate(), 44100);
+    QCoreApplication::processEvents();
+    QCOMPARE(m_modal->shown.size(), 1);
+    QVERIFY(!QFileInfo::exists(folder));
 }
 
 QTEST_MAIN(TestFrmRoomAudio)

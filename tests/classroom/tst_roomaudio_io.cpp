@@ -13,6 +13,8 @@
 
 namespace {
 
+const QDateTime kWhen(QDate(2024, 3, 5), QTime(14, 7, 9));
+
 // Reads from the accepted connection until terminator has arrived.
 QByteArray readUntil(QTcpServer &server, QTcpSocket *&peer, const QByteArray &terminator)
 {
@@ -157,6 +159,56 @@ private slots:
         QVERIFY(openRecordingFile(escaping, dir.path(), QStringLiteral("../../x"), when, &error));
         QCOMPARE(QFileInfo(escaping.fileName()).absolutePath(), QDir(dir.path()).absolutePath());
         escaping.close();
+    }
+
+    // A device that takes nothing (a full disk) and a file whose folder was
+    // removed both refuse the recording; the bytes reach the file unbuffered.
+    void recordingWrites()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QString error;
+        QFile file;
+        QVERIFY(openRecordingFile(file, dir.path(), QStringLiteral("R"), kWhen, &error));
+        QVERIFY(writeRecording(file, "abc", 3, &error));
+        QCOMPARE(fileContent(file.fileName()), QByteArray("abc"));
+        QVERIFY(closeRecordingFile(file, &error));
+
+        QFile full(QStringLiteral("/dev/full"));
+        QVERIFY(full.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        error.clear();
+        QVERIFY(!writeRecording(full, "abc", 3, &error));
+        QVERIFY2(error.startsWith(QStringLiteral("/dev/full: ")), qPrintable(error));
+
+        QTemporaryDir gone;
+        QFile orphan;
+        QVERIFY(openRecordingFile(orphan, gone.path(), QStringLiteral("R"), kWhen, &error));
+        QVERIFY(gone.remove());
+        error.clear();
+        QVERIFY(!writeRecording(orphan, "abc", 3, &error));
+        QVERIFY2(error.endsWith(QStringLiteral("the file was removed")), qPrintable(error));
+    }
+
+    // The end of a buffered file that the disk does not take makes the close
+    // fail, and so the reopening of a format change.
+    void recordingCloseThatFails()
+    {
+        QFile full(QStringLiteral("/dev/full"));
+        QVERIFY(full.open(QIODevice::WriteOnly));
+        QCOMPARE(full.write("abc", 3), 3); // held in the buffer
+        QString error;
+        QVERIFY(!closeRecordingFile(full, &error));
+        QVERIFY2(error.startsWith(QStringLiteral("/dev/full: ")), qPrintable(error));
+        QVERIFY(!full.isOpen());
+
+        QVERIFY(full.open(QIODevice::WriteOnly));
+        QCOMPARE(full.write("abc", 3), 3);
+        error.clear();
+        QVERIFY(!reopenRecordingFile(full, &error));
+        QVERIFY(!error.isEmpty());
+
+        QFile closed;
+        QVERIFY(closeRecordingFile(closed, &error));
     }
 
     void recordingFileThatCannotBeMade()

@@ -12,6 +12,8 @@
 #include <QThread>
 #include <QtTest>
 
+#include <time.h>
+
 using namespace examtest;
 
 static const QString kServerNow = QStringLiteral("2015-05-25 14:00:00");
@@ -47,6 +49,7 @@ private slots:
     void lateBoxHeldOpen();
     void heldEventLoop();
     void heldLoopOnTheRealClock();
+    void ticksNeverEarly();
     void tickDuringLateMessage();
     void tickDuringStartWindowMessage();
     void examWithoutText();
@@ -282,6 +285,66 @@ void TestExamClock::heldLoopOnTheRealClock()
     frmtime->slotTime();
     QVERIFY2(sSecond >= 2, qPrintable(QString::number(sSecond)));
     QVERIFY(frmtime->GettimeServer() <= 598);
+}
+
+// The clock's own ticks never land early, so none reads the second before
+// the one it is meant for: the k-th tick after the start shows at least the
+// k-th second after the server's time was marked, however late a busy
+// machine delivers it. A one-second timer allowed to fire early (by up to
+// 5%) moves its ticks toward the system clock's whole and half seconds: one
+// started a little past such a mark comes earlier at every tick, until it is
+// early by all it started past. So the clock starts 150 to 245 ms past a
+// half second of the system's monotonic clock, which the program reads here.
+void TestExamClock::ticksNeverEarly()
+{
+    hooks::setMonotonicClock([] {
+        timespec ts{};
+        clock_gettime(CLOCK_MONOTONIC, &ts);
+        return qint64(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+    });
+    FrmTimer::tickMs = 1000;
+    makeDay({record("1", "2015-05-25 14:10:00", "60", "A<:>1<:>1")});
+    QTimer *ticker = frmtime->findChild<QTimer *>();
+    QVERIFY(ticker);
+    ticker->stop();
+    auto phase = [](qint64 ms) { return ms % 500; };
+    bool placed = false;
+    for (int attempt = 0; attempt < 60 && !placed; ++attempt) {
+        // Not a wait for the program: the system clock's phase is chosen.
+        const qint64 now = phase(hooks::monotonicMs());
+        if (now < 150 || now > 200)
+            QThread::usleep(ulong((650 - now) % 500) * 1000);
+        const qint64 before = hooks::monotonicMs();
+        markServerTime();
+        frmtime->StarTm();
+        const qint64 after = hooks::monotonicMs();
+        placed = phase(before) >= 150 && phase(after) <= 245 && after - before < 100;
+    }
+    if (!placed)
+        qWarning("the clock started outside the phase where an early timer shows itself");
+
+    // The second each tick shows, counted from the mark.
+    const QTime marked(14, 0, 0);
+    QList<int> shown;
+    QObject watching;
+    connect(ticker, &QTimer::timeout, &watching, [&] {
+        const QRegularExpressionMatch time =
+            QRegularExpression(QStringLiteral("(\\d\\d:\\d\\d:\\d\\d)</span>"))
+                .match(frmstart2->findChild<QLabel *>("Ldate")->text());
+        shown << (time.hasMatch() ? marked.secsTo(QTime::fromString(time.captured(1), "hh:mm:ss"))
+                                  : -1);
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(shown.size() >= 6, 120000);
+    ticker->stop();
+    QStringList seen;
+    for (int second : shown)
+        seen << QString::number(second);
+    for (int k = 1; k <= shown.size(); ++k)
+        QVERIFY2(shown.at(k - 1) >= k,
+                 qPrintable(QStringLiteral("tick %1 showed second %2; the ticks showed %3")
+                                .arg(k)
+                                .arg(shown.at(k - 1))
+                                .arg(seen.join(QLatin1Char(' ')))));
 }
 
 void TestExamClock::tickDuringLateMessage()

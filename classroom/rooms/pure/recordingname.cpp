@@ -4,14 +4,20 @@ QString recordingRoomPart(const QString &roomName)
 {
     QString out;
     out.reserve(roomName.size());
-    for (const QChar c : roomName) {
-        if (c == QLatin1Char(' ') || c == QLatin1Char('/') || c == QLatin1Char('\\'))
-            continue;
-        if (c.category() == QChar::Other_Control)
-            continue;
-        if (out.isEmpty() && c == QLatin1Char('.'))
-            continue;
-        out += c;
+    for (int i = 0; i < roomName.size(); ++i) {
+        const QChar c = roomName.at(i);
+        // Whole characters: a format character may lie beyond the first plane.
+        const bool pair = c.isHighSurrogate() && i + 1 < roomName.size()
+                          && roomName.at(i + 1).isLowSurrogate();
+        const QChar::Category category =
+            QChar::category(pair ? QChar::surrogateToUcs4(c, roomName.at(i + 1)) : c.unicode());
+        const bool dropped = category == QChar::Other_Control || category == QChar::Other_Format
+                             || c == QLatin1Char(' ') || c == QLatin1Char('/')
+                             || c == QLatin1Char('\\') || (out.isEmpty() && c == QLatin1Char('.'));
+        if (!dropped)
+            out += roomName.mid(i, pair ? 2 : 1);
+        if (pair)
+            ++i;
     }
     // Keep a surrogate pair whole when cutting.
     if (out.size() > kMaxRoomPart) {

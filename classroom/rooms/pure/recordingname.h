@@ -6,7 +6,9 @@
 
 // The room name as it goes into a file name: spaces removed, and also "/",
 // "\", control characters and leading dots, so the name never leaves the
-// folder, hides or names a parent; at most kMaxRoomPart characters.
+// folder, hides or names a parent, and format characters (direction marks,
+// overrides and isolates, joiners), so the name and its extension read as
+// they are; at most kMaxRoomPart characters.
 QString recordingRoomPart(const QString &roomName);
 constexpr int kMaxRoomPart = 100;
 

@@ -261,5 +261,9 @@
         <source>Recording not started</source>
         <translation>تعذر إنشاء ملف تسجيل المحاضرة</translation>
     </message>
+    <message>
+        <source>Recording stopped</source>
+        <translation>تعذرت الكتابة في ملف تسجيل المحاضرة فتوقف التسجيل، تأكد من مكان الحفظ ومساحته</translation>
+    </message>
 </context>
 </TS>
