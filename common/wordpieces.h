@@ -80,7 +80,7 @@ function textParts(data, runStarts, blank) {
     var parts = [];
     var piece = 0;
     var letters = 0;
-    var word = []; // where the characters of the word's last piece start
+    var word = []; // where the characters of the word since its last cut start
     for (var k = 0; k < data.length;) {
         var end = clusterEnd(data, k, data.length);
         var u = data.charCodeAt(k);
@@ -88,19 +88,20 @@ function textParts(data, runStarts, blank) {
         if (runStarts(data, k, end) && k > piece && parts.length < kRunReserve + letters / kRunLetters) {
             pushPart(parts, data.substring(piece, k), blank);
             piece = k;
-            word.length = 0;
         }
         if (blank(u)) {
             word.length = 0;
         } else if (word.push(k) > kWordPiece) {
+            // The cut goes where the part being built starts at the earliest.
             var c = word.length - 1;
-            for (var i = c; i > 0; --i) {
+            for (var i = c; i > 0 && word[i] >= piece; --i) {
                 if (!joinedAcross(data, word[i - 1], word[i])) {
                     c = i;
                     break;
                 }
             }
-            pushPart(parts, data.substring(piece, word[c]), blank);
+            if (word[c] > piece)
+                pushPart(parts, data.substring(piece, word[c]), blank);
             parts.push(null);
             piece = word[c];
             word = word.slice(c);
