@@ -17,11 +17,14 @@
 // - A new part starts where runStarts(data, k, end) asks for one at the
 //   character that starts at k and ends at end (each page has its own runs;
 //   it is asked about every character in turn, blank(u) telling the
-//   characters that end a word), as long as the text has parts to spare: at
-//   most kRunReserve parts and one more for every kRunLetters characters read
-//   so far. The view takes time for every text node, so a text whose kind
-//   changes at every letter costs it no more than a text of words does; a
-//   change beyond that stays in the part it comes in.
+//   characters that end a word). The view takes time for every text node, so
+//   a text whose kind changes at every letter must cost it no more than a
+//   text of words does: a word in which more than kWordRuns runs would start
+//   keeps only the cuts of a long word (the view draws such pieces in their
+//   box, and draws short parts of several kinds past it or over each other),
+//   and a text gets at most kRunReserve parts and one more for every
+//   kRunLetters characters read so far: the rest of a text that wants more
+//   is cut as one long word, blanks and all.
 // - A word longer than kWordPiece characters costs the view time for every
 //   letter when it has to break it at the end of a line, and the view may
 //   draw the rest of such a word past the edge of its box: it is cut into
@@ -31,6 +34,7 @@
 inline QString wordPiecesScript()
 {
     return graphemesScript() + QString::fromUtf8(R"JS(var kWordPiece = 16;
+var kWordRuns = 4;
 var kRunLetters = 4;
 var kRunReserve = 8;
 // An Arabic letter that joins the letter after it (the tatweel too).
@@ -77,36 +81,62 @@ function pushPart(parts, p, blank) {
         parts.push(p.substring(e));
 }
 function textParts(data, runStarts, blank) {
-    var parts = [];
-    var piece = 0;
-    var letters = 0;
-    var word = []; // where the characters of the word since its last cut start
+    // The characters: where each starts, whether a run starts there, whether
+    // it is a blank.
+    var at = [], run = [], gap = [];
     for (var k = 0; k < data.length;) {
         var end = clusterEnd(data, k, data.length);
-        var u = data.charCodeAt(k);
-        ++letters;
-        if (runStarts(data, k, end) && k > piece && parts.length < kRunReserve + letters / kRunLetters) {
-            pushPart(parts, data.substring(piece, k), blank);
-            piece = k;
+        at.push(k);
+        run.push(runStarts(data, k, end));
+        gap.push(blank(data.charCodeAt(k)));
+        k = end;
+    }
+    for (var w = 0; w < at.length;) {
+        if (gap[w]) {
+            ++w;
+            continue;
         }
-        if (blank(u)) {
+        var e = w + 1, inner = 0;
+        for (; e < at.length && !gap[e]; ++e) {
+            if (run[e])
+                ++inner;
+        }
+        if (inner > kWordRuns) {
+            for (var i = w + 1; i < e; ++i)
+                run[i] = false;
+        }
+        w = e;
+    }
+    var parts = [];
+    var piece = 0;
+    var word = []; // where the characters of the word since its last cut start
+    var spent = false; // no parts to spare: the rest is cut as one long word
+    for (var c = 0; c < at.length; ++c) {
+        var k = at[c];
+        if (run[c] && k > piece && !spent) {
+            spent = parts.length >= kRunReserve + (c + 1) / kRunLetters;
+            if (!spent) {
+                pushPart(parts, data.substring(piece, k), blank);
+                piece = k;
+            }
+        }
+        if (gap[c] && !spent) {
             word.length = 0;
         } else if (word.push(k) > kWordPiece) {
             // The cut goes where the part being built starts at the earliest.
-            var c = word.length - 1;
-            for (var i = c; i > 0 && word[i] >= piece; --i) {
+            var cut = word.length - 1;
+            for (var i = cut; i > 0 && word[i] >= piece; --i) {
                 if (!joinedAcross(data, word[i - 1], word[i])) {
-                    c = i;
+                    cut = i;
                     break;
                 }
             }
-            if (word[c] > piece)
-                pushPart(parts, data.substring(piece, word[c]), blank);
+            if (word[cut] > piece)
+                pushPart(parts, data.substring(piece, word[cut]), blank);
             parts.push(null);
-            piece = word[c];
-            word = word.slice(c);
+            piece = word[cut];
+            word = word.slice(cut);
         }
-        k = end;
     }
     pushPart(parts, data.substring(piece), blank);
     return parts;
