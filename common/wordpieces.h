@@ -19,12 +19,13 @@
 //   it is asked about every character in turn, blank(u) telling the
 //   characters that end a word). The view takes time for every text node, so
 //   a text whose kind changes at every letter must cost it no more than a
-//   text of words does: a word in which more than kWordRuns runs would start
-//   keeps only the cuts of a long word (the view draws such pieces in their
-//   box, and draws short parts of several kinds past it or over each other),
-//   and a text gets at most kRunReserve parts and one more for every
-//   kRunLetters characters read so far: the rest of a text that wants more
-//   is cut as one long word, blanks and all.
+//   text of words does: a text gets at most kRunReserve parts and one more
+//   for every kRunLetters characters read so far. In a text that wants more,
+//   a word in which more than kWordRuns runs would start keeps only the cuts
+//   of a long word (the view draws such pieces in their box, and draws short
+//   parts of several kinds past it or over each other), and the rest of the
+//   text once it has no parts to spare is cut as one long word, blanks and
+//   all.
 // - A word longer than kWordPiece characters costs the view time for every
 //   letter when it has to break it at the end of a line, and the view may
 //   draw the rest of such a word past the edge of its box: it is cut into
@@ -36,7 +37,7 @@ inline QString wordPiecesScript()
     return graphemesScript() + QString::fromUtf8(R"JS(var kWordPiece = 16;
 var kWordRuns = 4;
 var kRunLetters = 4;
-var kRunReserve = 8;
+var kRunReserve = 256;
 // An Arabic letter that joins the letter after it (the tatweel too).
 function joinsNext(u) {
     if (u >= 0x626 && u <= 0x64a)
@@ -91,7 +92,14 @@ function textParts(data, runStarts, blank) {
         gap.push(blank(data.charCodeAt(k)));
         k = end;
     }
-    for (var w = 0; w < at.length;) {
+    // A text that wants more runs than it may have parts: its words whose
+    // kind changes more often than words do keep only the cuts of a long word.
+    var wanted = 0;
+    for (var r = 1; r < run.length; ++r) {
+        if (run[r])
+            ++wanted;
+    }
+    for (var w = 0; wanted >= kRunReserve + at.length / kRunLetters && w < at.length;) {
         if (gap[w]) {
             ++w;
             continue;

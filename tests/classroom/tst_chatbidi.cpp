@@ -471,7 +471,7 @@ private slots:
     }
 
     // A line whose kind changes at every letter gets no more text nodes and
-    // <wbr>s than a few and one for every four of its characters, and reads
+    // <wbr>s than 256 and one for every four of its characters, and reads
     // as written.
     void nodesBoundedByLength_data()
     {
@@ -513,7 +513,7 @@ private slots:
         int count = 0;
         while (characters.toNextBoundary() > 0)
             ++count;
-        const int bound = 8 + count / 4 + 3;
+        const int bound = 256 + count / 4 + 3;
         QVERIFY2(nodes.size() <= bound,
                  qPrintable(QStringLiteral("%1 nodes and breaks, more than %2").arg(nodes.size()).arg(bound)));
         const QStringList inside = cutsInsideCharacters(nodes);

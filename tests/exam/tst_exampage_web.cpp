@@ -562,7 +562,7 @@ private slots:
 
     // A text whose kind changes at every letter (scripts, digits, joiners,
     // marks, pictographs, direction controls) gets no more text nodes and
-    // <wbr>s than a few and one for every four of its characters, reads as
+    // <wbr>s than 256 and one for every four of its characters, reads as
     // written, and its isolate becomes an embedding; the same for blanks
     // between one-letter words.
     void nodesBoundedByLength_data()
@@ -611,7 +611,7 @@ private slots:
         for (const QJsonValue &n : nodes)
             read += n.toString();
         QCOMPARE(read, text);
-        const int bound = 8 + graphemeCount(text) / 4 + 3;
+        const int bound = 256 + graphemeCount(text) / 4 + 3;
         QVERIFY2(nodes.size() <= bound,
                  qPrintable(QString("%1 nodes and breaks, more than %2").arg(nodes.size()).arg(bound)));
         QVERIFY2(nodes.size() >= 64, qPrintable(QString::number(nodes.size())));

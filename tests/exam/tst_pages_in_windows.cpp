@@ -106,7 +106,7 @@ Held held(QWebFrame *frame, const QString &text)
         const Held _h = held(_frame, text);                                                        \
         QVERIFY2(_h.whole, "the text does not read as written");                                   \
         QVERIFY2(_h.longest <= 16, qPrintable(QStringLiteral("a stretch of %1").arg(_h.longest))); \
-        QVERIFY2(_h.nodes <= 8 + (text).size() / 4 + 3,                                            \
+        QVERIFY2(_h.nodes <= 256 + (text).size() / 4 + 3,                                            \
                  qPrintable(QStringLiteral("%1 nodes").arg(_h.nodes)));                            \
     } while (0)
 
