@@ -122,7 +122,7 @@ QString longWord(const QString &alphabet, int letterCount)
     word.reserve(letterCount);
     for (int i = 0; i < letterCount; ++i)
         word += alphabet.at(i % alphabet.size());
-    if (word.back().isHighSurrogate())
+    if (word.at(word.size() - 1).isHighSurrogate())
         word.chop(1);
     return word;
 }
