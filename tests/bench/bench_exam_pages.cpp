@@ -191,6 +191,7 @@ public:
         }
         QTest::qWaitForWindowExposed(m_window);
         m_web = m_view ? m_view : m_window->findChild<QWebView *>(QStringLiteral("web"));
+        show({QStringLiteral("x")}); // the view's first page
     }
     ~PageWindow()
     {
@@ -378,13 +379,13 @@ private slots:
     // its questions have no field bound), the answer sheet in the grading
     // window (eight answers up to a field's bound, the bound of a sheet), the
     // marks page in a view of its own (eight rows). Each is judged against
-    // the same amount of Arabic words shown the same way in the same run: at
-    // most three times its time (a page of Arabic words shows in a fraction
+    // the same amount of Arabic words in eight fields shown the same way in
+    // the same run: at most three times its time (a page of Arabic words shows in a fraction
     // of a second on a quiet machine; the view draws a text of changing kinds
     // as many runs, which costs it more than words). The Arabic words themselves are judged against
     // the view's own cost for them (the same text cut every 16 characters
     // with <wbr>, in a bare view in the pages' font without their script or
-    // style sheet): at most three times it, where they fill eight fields.
+    // style sheet): at most three times it.
     void longWords_data()
     {
         QTest::addColumn<int>("kind");
@@ -436,7 +437,8 @@ private slots:
         QFETCH(int, words);
         QFETCH(int, letters);
         const QString word = longWord(alphabet, letters);
-        const QString baselineWord = longWord(kArabicWords, letters);
+        // The same amount of Arabic words, in eight fields.
+        const QString baselineWord = longWord(kArabicWords, letters * words / 8);
         PageWindow window{PageKind(kind)};
         QWebView bare;
         bare.resize(1000, 700);
@@ -449,8 +451,8 @@ private slots:
             if (run == 0)
                 first = ms;
             best = qMin(best, ms);
-            baseline = qMin(baseline, window.show(QVector<QString>(words, baselineWord)));
-            reference = qMin(reference, showBare(&bare, QVector<QString>(words, baselineWord)));
+            baseline = qMin(baseline, window.show(QVector<QString>(8, baselineWord)));
+            reference = qMin(reference, showBare(&bare, QVector<QString>(8, baselineWord)));
         }
         // The page shows every text whole, and gives a long word places to
         // break.
@@ -465,19 +467,19 @@ private slots:
         if (alphabet.size() > 1 && !alphabet.contains(QLatin1Char(' ')))
             QVERIFY2(breaks >= words * (letters / 64), qPrintable(QString::number(breaks)));
         qInfo("%s: shown (built, loaded, laid out, painted) in %.0f ms (first run %.0f ms); "
-              "Arabic words %.0f ms, in a bare view %.0f ms",
+              "Arabic words in eight fields %.0f ms, in a bare view %.0f ms",
               QTest::currentDataTag(), best, first, baseline, reference);
         // A little room for the time a page takes whatever it holds.
         const double slack = 40;
-        QVERIFY2(best <= 3 * baseline + slack,
-                 qPrintable(QStringLiteral("%1 ms, over three times the %2 ms of Arabic words").arg(best).arg(baseline)));
-        // One paragraph of 128 Ki Arabic words costs the view itself more
-        // than the same text in pieces (it measures every word of it): that
-        // figure is reported, not judged.
-        if (words > 1)
-            QVERIFY2(baseline <= 3 * reference + slack,
-                     qPrintable(QStringLiteral("Arabic words %1 ms, over three times the %2 ms of a bare view")
-                                    .arg(baseline).arg(reference)));
+        // One field of 128 Ki Arabic words costs the view itself more than
+        // the same words in eight fields (it measures every word of the one
+        // paragraph): that figure is reported, not judged.
+        if (words == 8 || alphabet != kArabicWords)
+            QVERIFY2(best <= 3 * baseline + slack,
+                     qPrintable(QStringLiteral("%1 ms, over three times the %2 ms of Arabic words").arg(best).arg(baseline)));
+        QVERIFY2(baseline <= 3 * reference + slack,
+                 qPrintable(QStringLiteral("Arabic words %1 ms, over three times the %2 ms of a bare view")
+                                .arg(baseline).arg(reference)));
     }
 
     void replyPieces()

@@ -938,6 +938,33 @@ private slots:
         QVERIFY2(printed.contains(letters(word)), qPrintable(printed));
     }
 
+    // The pages give long words their places to break themselves: the view
+    // is never asked to break words anywhere ("word-break: break-word"),
+    // which makes it measure every letter of every word (seconds for a
+    // sheet of long words).
+    void noLetterByLetterBreaking_data()
+    {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<QString>("selector");
+        QTest::newRow("exam page") << ExtracImtihan("1|Q|1|-1") << "#soal2 span";
+        QTest::newRow("answer sheet") << resultSheet("1<:>Q<:>1<:>a", "h", "n", "m@x.org", "l")
+                                      << "#soaltxt form span";
+        QTest::newRow("marks page") << marksPage(marksTable({{"n", "m@x.org", "t", "1", "0::1"}}), "h")
+                                    << "td";
+    }
+    void noLetterByLetterBreaking()
+    {
+        QFETCH(QString, html);
+        QFETCH(QString, selector);
+        load(html);
+        if (QTest::currentTestFailed())
+            return;
+        for (const QString &element : {QString("body"), selector}) {
+            QCOMPARE(js(frame(), "getComputedStyle(document.querySelector('" + element + "')).wordBreak"),
+                     QString("normal"));
+        }
+    }
+
     // An answer box holding a long word keeps it on one line and scrolls,
     // and gives back the word as typed.
     void longWordInAnswerBox()
