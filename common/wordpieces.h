@@ -92,15 +92,20 @@ function textParts(data, runStarts, blank) {
         gap.push(blank(data.charCodeAt(k)));
         k = end;
     }
-    // A text that wants more runs than it may have parts: its words whose
-    // kind changes more often than words do keep only the cuts of a long word.
+    // The words whose kind changes more often than words do: their letters
+    // are counted across their runs for the cuts of a long word, and in a
+    // text that wants more runs than it may have parts they keep only those
+    // cuts.
     var wanted = 0;
     for (var r = 1; r < run.length; ++r) {
         if (run[r])
             ++wanted;
     }
-    for (var w = 0; wanted >= kRunReserve + at.length / kRunLetters && w < at.length;) {
+    var over = wanted >= kRunReserve + at.length / kRunLetters;
+    var mixed = [];
+    for (var w = 0; w < at.length;) {
         if (gap[w]) {
+            mixed.push(false);
             ++w;
             continue;
         }
@@ -109,8 +114,9 @@ function textParts(data, runStarts, blank) {
             if (run[e])
                 ++inner;
         }
-        if (inner > kWordRuns) {
-            for (var i = w + 1; i < e; ++i)
+        for (var i = w; i < e; ++i) {
+            mixed.push(inner > kWordRuns);
+            if (over && inner > kWordRuns && i > w)
                 run[i] = false;
         }
         w = e;
@@ -126,6 +132,8 @@ function textParts(data, runStarts, blank) {
             if (!spent) {
                 pushPart(parts, data.substring(piece, k), blank);
                 piece = k;
+                if (!mixed[c])
+                    word.length = 0;
             }
         }
         if (gap[c] && !spent) {

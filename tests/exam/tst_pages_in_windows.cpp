@@ -154,7 +154,7 @@ private slots:
         for (int i = 0; i < 11; ++i)
             record << QStringLiteral("x");
         record[1] = QStringLiteral("Amina");
-        record[2] = QStringLiteral("amina@example.org");
+        record[2] = QStringLiteral("amina@x.org");
         record[9] = QStringLiteral("Fiqh");
         record[10] = "1<:>Q<:>1<:>" + text;
         ModalAnswerer answers;
@@ -174,7 +174,7 @@ private slots:
         new FrmDisplay(nullptr);
         QVERIFY(frmdisplay);
         frmdisplay->fillSheets("1<::>1<:>Q<:>1<:>" + text + "<|>2015-05-25 10:01:00<|>Amina"
-                                   "<|>amina@example.org<|>501<|>",
+                                   "<|>amina@x.org<|>501<|>",
                                QStringLiteral("Fiqh<>3<>2<>karim<>1|Q|1|-1"));
         auto *sheets = frmdisplay->findChild<QTableWidget *>(QStringLiteral("table2"));
         QCOMPARE(sheets->rowCount(), 1);
