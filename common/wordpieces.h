@@ -1,29 +1,43 @@
-// Cutting of long words into pieces for the web view, shared by the pages
-// of both programs.
+// Cutting of texts into text nodes for the web view, shared by the pages of
+// both programs.
 #pragma once
+
+#include "common/graphemes.h"
 
 #include <QString>
 
-// Script that defines kWordPiece and appendCut(parts, data, from, to, blank):
-// a word longer than kWordPiece letters costs the view time for every letter
-// when it has to break it at the end of a line, and the view may draw the
-// rest of such a word past the edge of its box. The word is cut into pieces
-// of at most that many letters, to become text nodes of their own with a
-// <wbr> between them; the text itself is unchanged. Each piece is shaped on
-// its own, so a cut falls after a letter that does not join the next one
-// whenever the word has one in reach.
+// Script that defines textParts(data, runStarts, blank): the text data as the
+// parts that become its text nodes, a null standing for a <wbr> between two
+// of them; the text itself is unchanged.
+// - A part never ends inside a character as the reader sees it
+//   (clusterEnd, graphemes.h), but for a joiner or non-joiner that ends a
+//   word: the view draws nothing of a word that ends in one (and shows no
+//   joining form for one anyway), so it gets a part of its own, as does one
+//   that starts a text.
+// - A new part starts where runStarts(data, k, end) asks for one at the
+//   character that starts at k and ends at end (each page has its own runs;
+//   it is asked about every character in turn, blank(u) telling the
+//   characters that end a word). The view takes time for every text node, so
+//   a text whose kind changes at every letter must cost it no more than a
+//   text of words does: a text gets at most kRunReserve parts and one more
+//   for every kRunLetters characters read so far. In a text that wants more,
+//   a word in which more than kWordRuns runs would start keeps only the cuts
+//   of a long word (the view draws such pieces in their box, and draws short
+//   parts of several kinds past it or over each other), and the rest of the
+//   text once it has no parts to spare is cut as one long word, blanks and
+//   all.
+// - A word longer than kWordPiece characters costs the view time for every
+//   letter when it has to break it at the end of a line, and the view may
+//   draw the rest of such a word past the edge of its box: it is cut into
+//   pieces of at most that many characters, with a <wbr> between them. Each
+//   piece is shaped on its own, so a cut falls after a letter that does not
+//   join the next one whenever the word has one in reach.
 inline QString wordPiecesScript()
 {
-    return QString::fromUtf8(R"JS(var kWordPiece = 16;
-// A character that belongs to the one before it: a combining mark, a joiner,
-// a variation selector or the second half of a surrogate pair.
-function clings(u) {
-    return (u >= 0x300 && u <= 0x36f) || (u >= 0x483 && u <= 0x489) || (u >= 0x591 && u <= 0x5c7)
-        || (u >= 0x610 && u <= 0x61a) || (u >= 0x64b && u <= 0x65f) || u == 0x670
-        || (u >= 0x6d6 && u <= 0x6ed) || (u >= 0x8d3 && u <= 0x8ff) || (u >= 0x1ab0 && u <= 0x1aff)
-        || (u >= 0x1dc0 && u <= 0x1dff) || (u >= 0x200b && u <= 0x200f) || (u >= 0x20d0 && u <= 0x20ff)
-        || (u >= 0xdc00 && u <= 0xdfff) || (u >= 0xfe00 && u <= 0xfe0f) || (u >= 0xfe20 && u <= 0xfe2f);
-}
+    return graphemesScript() + QString::fromUtf8(R"JS(var kWordPiece = 16;
+var kWordRuns = 4;
+var kRunLetters = 4;
+var kRunReserve = 256;
 // An Arabic letter that joins the letter after it (the tatweel too).
 function joinsNext(u) {
     if (u >= 0x626 && u <= 0x64a)
@@ -39,56 +53,109 @@ function joinsPrevious(u) {
         || u == 0x6d5 || u == 0x6ee || u == 0x6ef || (u >= 0x6fa && u <= 0x6fc) || u == 0x6ff
         || (u >= 0x750 && u <= 0x77f) || (u >= 0x8a0 && u <= 0x8bd);
 }
-// Where to cut data, whose unbroken stretch starts at from, at the latest at
-// end: after a letter that does not join the next one when there is such a
-// place, else at the latest place that splits no character.
-function pieceEnd(data, from, end) {
-    var fallback = -1;
-    for (var c = end; c > from; --c) {
-        var next = data.charCodeAt(c);
-        if (clings(next))
-            continue;
-        var b = c - 1;
-        while (b > from && clings(data.charCodeAt(b)))
-            --b;
-        if (!(joinsNext(data.charCodeAt(b)) && joinsPrevious(next)))
-            return c;
-        if (fallback < 0)
-            fallback = c;
-    }
-    return fallback > 0 ? fallback : end;
+function isJoiner(u) { return u == 0x200c || u == 0x200d; }
+// Whether a cut between the characters that start at a and at b (the next)
+// would part two joined letters or end a piece in a joiner.
+function joinedAcross(data, a, b) {
+    return isJoiner(data.charCodeAt(b - 1))
+        || (joinsNext(data.charCodeAt(a)) && joinsPrevious(data.charCodeAt(b)));
 }
-// The text data[from, to) into parts: texts, with a null (a <wbr>) between the
-// pieces of a word longer than kWordPiece letters (marks not counted); blank
-// tells the characters that end a word.
-function appendCut(parts, data, from, to, blank) {
-    var stretch = from;
-    var piece = from;
-    var letters = 0;
-    for (var k = from; k < to; ++k) {
-        var u = data.charCodeAt(k);
-        if (blank(u)) {
-            stretch = k + 1;
-            letters = 0;
+// Appends the text p to parts, a joiner that starts it or ends its word (before
+// its blanks) apart.
+function pushPart(parts, p, blank) {
+    var a = 0, b = p.length;
+    while (a < b && isJoiner(p.charCodeAt(a)))
+        ++a;
+    while (b > a && blank(p.charCodeAt(b - 1)))
+        --b;
+    var e = b;
+    while (e > a && isJoiner(p.charCodeAt(e - 1)))
+        --e;
+    if (e == a || (a == 0 && e == b)) {
+        parts.push(p);
+        return;
+    }
+    if (a > 0)
+        parts.push(p.substring(0, a));
+    parts.push(p.substring(a, e == b ? p.length : e));
+    if (e < b)
+        parts.push(p.substring(e));
+}
+function textParts(data, runStarts, blank) {
+    // The characters: where each starts, whether a run starts there, whether
+    // it is a blank.
+    var at = [], run = [], gap = [];
+    for (var k = 0; k < data.length;) {
+        var end = clusterEnd(data, k, data.length);
+        at.push(k);
+        run.push(runStarts(data, k, end));
+        gap.push(blank(data.charCodeAt(k)));
+        k = end;
+    }
+    // The words whose kind changes more often than words do: their letters
+    // are counted across their runs for the cuts of a long word, and in a
+    // text that wants more runs than it may have parts they keep only those
+    // cuts.
+    var wanted = 0;
+    for (var r = 1; r < run.length; ++r) {
+        if (run[r])
+            ++wanted;
+    }
+    var over = wanted >= kRunReserve + at.length / kRunLetters;
+    var mixed = [];
+    for (var w = 0; w < at.length;) {
+        if (gap[w]) {
+            mixed.push(false);
+            ++w;
             continue;
         }
-        if (clings(u))
-            continue;
-        if (letters < kWordPiece) {
-            ++letters;
-            continue;
+        var e = w + 1, inner = 0;
+        for (; e < at.length && !gap[e]; ++e) {
+            if (run[e])
+                ++inner;
         }
-        var cut = pieceEnd(data, stretch, k);
-        parts.push(data.substring(piece, cut));
-        parts.push(null);
-        piece = stretch = cut;
-        letters = 0;
-        for (var c = cut; c <= k; ++c) {
-            if (!clings(data.charCodeAt(c)))
-                ++letters;
+        for (var i = w; i < e; ++i) {
+            mixed.push(inner > kWordRuns);
+            if (over && inner > kWordRuns && i > w)
+                run[i] = false;
+        }
+        w = e;
+    }
+    var parts = [];
+    var piece = 0;
+    var word = []; // where the characters of the word since its last cut start
+    var spent = false; // no parts to spare: the rest is cut as one long word
+    for (var c = 0; c < at.length; ++c) {
+        var k = at[c];
+        if (run[c] && k > piece && !spent) {
+            spent = parts.length >= kRunReserve + (c + 1) / kRunLetters;
+            if (!spent) {
+                pushPart(parts, data.substring(piece, k), blank);
+                piece = k;
+                if (!mixed[c])
+                    word.length = 0;
+            }
+        }
+        if (gap[c] && !spent) {
+            word.length = 0;
+        } else if (word.push(k) > kWordPiece) {
+            // The cut goes where the part being built starts at the earliest.
+            var cut = word.length - 1;
+            for (var i = cut; i > 0 && word[i] >= piece; --i) {
+                if (!joinedAcross(data, word[i - 1], word[i])) {
+                    cut = i;
+                    break;
+                }
+            }
+            if (word[cut] > piece)
+                pushPart(parts, data.substring(piece, word[cut]), blank);
+            parts.push(null);
+            piece = word[cut];
+            word = word.slice(cut);
         }
     }
-    parts.push(data.substring(piece, to));
+    pushPart(parts, data.substring(piece), blank);
+    return parts;
 }
 )JS");
 }

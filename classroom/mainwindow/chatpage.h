@@ -38,5 +38,8 @@ protected:
 // word that it had to break itself, and a blank-led word after an element
 // whole, past the edge of the box. A joiner or non-joiner at the edge of a
 // word gets a node of its own: the engine draws nothing of a node that starts
-// with one or ends with one before its blanks. Works whether scripts are enabled in the page or not.
+// with one or ends with one before its blanks. Nodes end only between the
+// characters a reader sees as one, and a text gets no more of them than its
+// length allows (textParts, common/wordpieces.h). Works whether scripts are
+// enabled in the page or not.
 void separateDirectionRuns(const QWebElement &element);

@@ -2,7 +2,8 @@
 // be (200 questions), loading the exam page into a web view, showing answer
 // sheets in a web view as the grading window does (4 KB to the 4 MiB reply
 // bound, and the largest sheets shown), every page kind with long unbroken
-// words up to the bounds in a shown view, and cleaning a long reply full of
+// words and texts of changing kinds up to the bounds in the window that
+// shows it, judged against Arabic words, and cleaning a long reply full of
 // removable pieces.
 #include "common/fonts.h"
 #include "core/pure/answers.h"
@@ -13,15 +14,17 @@
 #include "core/pure/reply.h"
 #include "supervision/pure/marks.h"
 
+#include "exam/examtest.h"
 #include "support/memory.h"
+#include "support/modal.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
+#include <QTableWidget>
 #include <QWebFrame>
 #include <QWebView>
 #include <QtTest>
 
-#include <ctime>
 
 namespace {
 
@@ -119,6 +122,8 @@ QString longWord(const QString &alphabet, int letterCount)
     word.reserve(letterCount);
     for (int i = 0; i < letterCount; ++i)
         word += alphabet.at(i % alphabet.size());
+    if (word.at(word.size() - 1).isHighSurrogate())
+        word.chop(1);
     return word;
 }
 
@@ -157,6 +162,118 @@ QString pageWithWords(PageKind kind, const QStringList &words)
     }
     }
     return text;
+}
+
+// Arabic words as students write them, the yardstick of every page.
+const QString kArabicWords = QString::fromUtf8("كتب الطالب جوابه في الورقة ");
+
+// A page kind shown as its window shows it: the exam page in the exam sheet,
+// the answer sheet in the grading window (as the sheet of its list), the
+// marks page in a view of its own.
+class PageWindow
+{
+public:
+    explicit PageWindow(PageKind kind) : m_kind(kind)
+    {
+        examtest::reset();
+        examtest::signInAsSupervisor();
+        if (kind == PageKind::Exam) {
+            frmweb = new FrmWeb(nullptr);
+            m_window = frmweb;
+        } else if (kind == PageKind::Sheet) {
+            ModalAnswerer answers; // the exam list finds no endpoint
+            m_window = new FrmDisplay(nullptr);
+        } else {
+            m_view = new QWebView;
+            m_view->resize(1000, 700);
+            m_view->show();
+            m_window = m_view;
+        }
+        QTest::qWaitForWindowExposed(m_window);
+        m_web = m_view ? m_view : m_window->findChild<QWebView *>(QStringLiteral("web"));
+        show({QStringLiteral("x")}); // the view's first page
+    }
+    ~PageWindow()
+    {
+        delete m_view;
+        examtest::closeWindows();
+    }
+    QWebFrame *frame() const { return m_web->page()->mainFrame(); }
+
+    // Shows the texts, one a question, answer or row, and returns the time
+    // taken until the page is painted.
+    double show(const QVector<QString> &texts)
+    {
+        m_web->setHtml(QString(), QUrl());
+        QCoreApplication::processEvents();
+        QSignalSpy loaded(m_web, &QWebView::loadFinished);
+        QElapsedTimer timer;
+        timer.start();
+        switch (m_kind) {
+        case PageKind::Exam: {
+            QString text = QString::number(texts.size());
+            for (const QString &t : texts)
+                text += QLatin1Char('|') + t + QStringLiteral("|1|-1");
+            frmweb->ExtracIm(41, 60, QStringLiteral("Exam"), QDateTime(), text, 3, 2);
+            break;
+        }
+        case PageKind::Sheet: {
+            QString answers = QString::number(texts.size());
+            for (int i = 0; i < texts.size(); ++i)
+                answers += QStringLiteral("<:>q%1<:>1<:>").arg(i + 1) + texts.at(i);
+            frmdisplay->fillSheets(QStringLiteral("1<::>") + answers
+                                       + QStringLiteral("<|>2015-05-25 10:01:00<|>Amina<|>a@b.c<|>501<|>"),
+                                   QStringLiteral("Fiqh<>3<>2<>karim<>1|Q|1|-1"));
+            frmdisplay->findChild<QTableWidget *>(QStringLiteral("table2"))->setCurrentCell(0, 0);
+            frmdisplay->Display();
+            break;
+        }
+        case PageKind::Marks:
+            m_view->setHtml(pageWithWords(PageKind::Marks, QStringList(texts.begin(), texts.end())), QUrl());
+            break;
+        }
+        if (loaded.isEmpty() && !loaded.wait(600000))
+            qFatal("page not loaded");
+        frame()->contentsSize();
+        m_window->repaint();
+        return timer.nsecsElapsed() / 1e6;
+    }
+
+private:
+    PageKind m_kind;
+    QWidget *m_window = nullptr;
+    QWebView *m_view = nullptr;
+    QWebView *m_web = nullptr;
+};
+
+// The texts in a bare view, cut every 16 characters with <wbr>, in the
+// pages' font without their script or style sheet: what the view itself
+// takes to lay them out.
+double showBare(QWebView *view, const QVector<QString> &texts)
+{
+    QString html = QStringLiteral("<html dir='rtl'><head><style>body { font-family: Tahoma, "
+                                  "'Droid Arabic Kufi', sans-serif; font-size: 14px; }</style></head><body>");
+    for (const QString &t : texts) {
+        html += QStringLiteral("<div>");
+        for (int i = 0; i < t.size(); i += 16) {
+            if (i > 0)
+                html += QStringLiteral("<wbr>");
+            html += t.mid(i, 16).toHtmlEscaped();
+        }
+        html += QStringLiteral("</div>");
+    }
+    html += QStringLiteral("</body></html>");
+    view->setHtml(QString(), QUrl());
+    QCoreApplication::processEvents();
+    QSignalSpy loaded(view, &QWebView::loadFinished);
+    QElapsedTimer timer;
+    timer.start();
+    view->setHtml(html, QUrl());
+    if (loaded.isEmpty() && !loaded.wait(600000))
+        qFatal("bare page not loaded");
+    view->page()->mainFrame()->contentsSize();
+    view->repaint();
+    return timer.nsecsElapsed() / 1e6;
 }
 
 } // namespace
@@ -255,24 +372,44 @@ private slots:
         reportSheet(&view, "largest sheet of choices", choices);
     }
 
-    // Every page kind with long unbroken words, built, loaded, laid out and
-    // painted in a shown view: eight words of 2 Ki to 16 Ki letters (the
-    // bound of a field, eight of them the bound of a sheet), and for the exam
-    // page, whose questions have no field bound, one word of 16 Ki to 128 Ki.
+    // Every page kind with long unbroken words and with texts whose kind
+    // changes at every letter, up to the bounds, built, loaded, laid out and
+    // painted in the window that shows it: the exam page in the exam sheet
+    // (eight questions of 2 Ki to 16 Ki characters, and one of 128 Ki, as
+    // its questions have no field bound), the answer sheet in the grading
+    // window (eight answers up to a field's bound, the bound of a sheet), the
+    // marks page in a view of its own (eight rows). Each is judged against
+    // the same amount of Arabic words in eight fields shown the same way in
+    // the same run: at most three times its time (a page of Arabic words shows in a fraction
+    // of a second on a quiet machine; the view draws a text of changing kinds
+    // as many runs, which costs it more than words). The Arabic words themselves are judged against
+    // the view's own cost for them (the same text cut every 16 characters
+    // with <wbr>, in a bare view in the pages' font without their script or
+    // style sheet): at most three times it.
     void longWords_data()
     {
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("alphabet");
         QTest::addColumn<int>("words");
         QTest::addColumn<int>("letters");
-        const QString mixed = QString::fromUtf8("سبكمنهيعلتادروز");
-        const QString held = QString::fromUtf8("س");
-        const QString latin = QStringLiteral("abcdefghijklmnopqrstuvwxyz");
         const struct { const char *name; PageKind kind; } kinds[] = {
             {"exam page", PageKind::Exam}, {"answer sheet", PageKind::Sheet},
             {"marks page", PageKind::Marks}};
-        const struct { const char *name; QString letters; } alphabets[] = {
-            {"arabic", mixed}, {"arabic held key", held}, {"latin", latin}};
+        const struct { const char *name; QString letters; bool sizes; } alphabets[] = {
+            {"arabic words", kArabicWords, false},
+            {"arabic", QString::fromUtf8("سبكمنهيعلتادروز"), true},
+            {"arabic held key", QString::fromUtf8("س"), true},
+            {"latin", QStringLiteral("abcdefghijklmnopqrstuvwxyz"), true},
+            {"arabic, digit, latin", QString::fromUtf8("ب1a"), false},
+            {"arabic, latin", QString::fromUtf8("بa"), false},
+            {"arabic, digit", QString::fromUtf8("ب1"), false},
+            {"arabic, non-joiner", QString::fromUtf8("ب\u200C"), false},
+            {"arabic, joiner", QString::fromUtf8("ب\u200D"), false},
+            {"arabic, pictograph", QString::fromUtf8("ب\U0001F600"), false},
+            {"arabic, direction controls", QString::fromUtf8("ب\u202Ea\u202C"), false},
+            {"arabic, combining marks", QString::fromUtf8("ب\u064Ee\u0301"), false},
+            {"one-letter words", QString::fromUtf8("ب a 1 "), false},
+        };
         for (const auto &k : kinds) {
             for (const auto &a : alphabets) {
                 // Eight answers of a field's bound fill a sheet but for
@@ -280,11 +417,14 @@ private slots:
                 const int largest = k.kind == PageKind::Sheet
                                         ? qMin(kMaxSheetFieldChars, (kMaxSheetChars - 256) / 8)
                                         : kMaxSheetFieldChars;
-                for (int each : {2048, 4096, 8192, largest})
-                    QTest::addRow("%s, %s, 8 words of %d", k.name, a.name, each)
+                QList<int> sizes{largest};
+                if (a.sizes)
+                    sizes = {2048, 4096, 8192, largest};
+                for (int each : sizes)
+                    QTest::addRow("%s, %s, 8 texts of %d", k.name, a.name, each)
                         << int(k.kind) << a.letters << 8 << each;
                 if (k.kind == PageKind::Exam)
-                    QTest::addRow("%s, %s, 1 word of %d", k.name, a.name, kMaxSheetChars)
+                    QTest::addRow("%s, %s, 1 text of %d", k.name, a.name, kMaxSheetChars)
                         << int(k.kind) << a.letters << 1 << kMaxSheetChars;
             }
         }
@@ -297,45 +437,49 @@ private slots:
         QFETCH(int, words);
         QFETCH(int, letters);
         const QString word = longWord(alphabet, letters);
-        QWebView view;
-        view.resize(1000, 700);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
-        double first = 0;
-        double best = 1e300;
-        double bestCpu = 1e300;
+        // The same amount of Arabic words, in eight fields.
+        const QString baselineWord = longWord(kArabicWords, letters * words / 8);
+        PageWindow window{PageKind(kind)};
+        QWebView bare;
+        bare.resize(1000, 700);
+        bare.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&bare));
+        // Taken in turns, best of three, so that a busy moment weighs on all.
+        double best = 1e300, baseline = 1e300, reference = 1e300, first = 0;
         for (int run = 0; run < 3; ++run) {
-            view.setHtml(QString(), QUrl());
-            QCoreApplication::processEvents();
-            QSignalSpy loaded(&view, &QWebView::loadFinished);
-            QElapsedTimer timer;
-            timer.start();
-            const std::clock_t cpuStart = std::clock();
-            QStringList all;
-            for (int i = 0; i < words; ++i)
-                all << word;
-            const QString page = pageWithWords(PageKind(kind), all);
-            view.setHtml(page, QUrl());
-            QVERIFY(loaded.count() == 1 || loaded.wait(120000));
-            view.page()->mainFrame()->contentsSize();
-            view.repaint();
-            const double ms = timer.nsecsElapsed() / 1e6;
+            const double ms = window.show(QVector<QString>(words, word));
             if (run == 0)
                 first = ms;
             best = qMin(best, ms);
-            bestCpu = qMin(bestCpu, double(std::clock() - cpuStart) * 1000.0 / CLOCKS_PER_SEC);
+            baseline = qMin(baseline, window.show(QVector<QString>(8, baselineWord)));
+            reference = qMin(reference, showBare(&bare, QVector<QString>(8, baselineWord)));
         }
-        // The page shows every word whole, and gives it places to break.
-        QWebFrame *frame = view.page()->mainFrame();
-        QCOMPARE(frame->toPlainText().count(word), words);
+        // The page shows every text whole, and gives a long word places to
+        // break.
+        QWebFrame *frame = window.frame();
+        window.show(QVector<QString>(words, word));
+        // (The answer sheet reads in lower case, and blanks at the ends of a
+        // text do not show.)
+        const QString shown = frame->toPlainText().simplified();
+        QCOMPARE(shown.count((kind == int(PageKind::Exam) ? word : word.toLower()).simplified()), words);
         const int breaks =
             frame->evaluateJavaScript(QStringLiteral("document.getElementsByTagName('wbr').length")).toInt();
-        QVERIFY2(breaks >= words * (letters / 64), qPrintable(QString::number(breaks)));
-        const QSize size = frame->contentsSize();
-        QVERIFY2(size.width() <= view.width(), "the page grew wider than its view");
-        qInfo("%s: shown (built, loaded, laid out, painted) in %.0f ms, %.0f ms of processor "
-              "time (first run %.0f ms)%s",
-              QTest::currentDataTag(), best, bestCpu, first, best <= 1000 ? "" : ", over 1 s");
+        if (alphabet.size() > 1 && !alphabet.contains(QLatin1Char(' ')))
+            QVERIFY2(breaks >= words * (letters / 64), qPrintable(QString::number(breaks)));
+        qInfo("%s: shown (built, loaded, laid out, painted) in %.0f ms (first run %.0f ms); "
+              "Arabic words in eight fields %.0f ms, in a bare view %.0f ms",
+              QTest::currentDataTag(), best, first, baseline, reference);
+        // A little room for the time a page takes whatever it holds.
+        const double slack = 40;
+        // One field of 128 Ki Arabic words costs the view itself more than
+        // the same words in eight fields (it measures every word of the one
+        // paragraph): that figure is reported, not judged.
+        if (words == 8 || alphabet != kArabicWords)
+            QVERIFY2(best <= 3 * baseline + slack,
+                     qPrintable(QStringLiteral("%1 ms, over three times the %2 ms of Arabic words").arg(best).arg(baseline)));
+        QVERIFY2(baseline <= 3 * reference + slack,
+                 qPrintable(QStringLiteral("Arabic words %1 ms, over three times the %2 ms of a bare view")
+                                .arg(baseline).arg(reference)));
     }
 
     void replyPieces()

@@ -11,6 +11,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
+#include <QTextBoundaryFinder>
 #include <QWebElement>
 #include <QWebFrame>
 #include <QWebView>
@@ -139,6 +141,57 @@ double rightmost(const Drawn &d)
     for (const Box &t : d.tokens)
         x = qMax(x, t.right);
     return x;
+}
+
+// The texts of the text nodes of the last line after its time, in order,
+// with a null for each <wbr>.
+QJsonArray lineNodes(QWebFrame *frame)
+{
+    const QString json = frame
+                             ->evaluateJavaScript(QStringLiteral(
+                                 "(function () {"
+                                 "  var all = document.querySelectorAll('div.message p');"
+                                 "  var p = all[all.length - 1], out = [], seen = false;"
+                                 "  var walker = document.createTreeWalker(p,"
+                                 "      NodeFilter.SHOW_TEXT | NodeFilter.SHOW_ELEMENT, null, false);"
+                                 "  while (walker.nextNode()) {"
+                                 "    var n = walker.currentNode;"
+                                 "    if (n.nodeType == 1 && n.className == 'messagetime') { seen = true; continue; }"
+                                 "    if (!seen || (n.parentNode && n.parentNode.className == 'messagetime')) continue;"
+                                 "    if (n.nodeType == 3) out.push(n.data);"
+                                 "    else if (n.nodeName == 'WBR') out.push(null); }"
+                                 "  return JSON.stringify(out); })()"))
+                             .toString();
+    return QJsonDocument::fromJson(json.toUtf8()).array();
+}
+
+// The cuts between the nodes that split a character as the reader sees it,
+// each shown in its place; a joiner or non-joiner may stand in a node of its
+// own (the view draws nothing of a word or piece that ends in one).
+QStringList cutsInsideCharacters(const QJsonArray &nodes)
+{
+    QString text;
+    QVector<int> cuts;
+    QStringList after;
+    for (const QJsonValue &n : nodes) {
+        if (!n.isString())
+            continue;
+        if (!text.isEmpty()) {
+            cuts << text.size();
+            after << n.toString();
+        }
+        text += n.toString();
+    }
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, text);
+    const QRegularExpression joinersAlone(QStringLiteral("^[\\x{200C}\\x{200D}]+\\s*$"));
+    QStringList bad;
+    for (int i = 0; i < cuts.size(); ++i) {
+        characters.setPosition(cuts.at(i));
+        if (!characters.isAtBoundary() && !joinersAlone.match(after.at(i)).hasMatch())
+            bad << text.mid(qMax(0, cuts.at(i) - 4), qMin(4, cuts.at(i))) + QStringLiteral("|")
+                       + text.mid(cuts.at(i), 4);
+    }
+    return bad;
 }
 
 } // namespace
@@ -360,6 +413,111 @@ private slots:
                                      "  return range.toString(); })()"))
                                  .toString();
         QCOMPARE(read, text);
+    }
+
+    // Characters made of several code points in short words and inside long
+    // ones: no text node of the line ends inside one, and the line reads as
+    // it was written.
+    void charactersStayWhole_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("cut"); // long enough to be cut
+        const struct
+        {
+            const char *name;
+            QString character;
+        } characters[] = {
+            {"skin tone", ar("\U0001F44D\U0001F3FD")},
+            {"flag", ar("\U0001F1F2\U0001F1E6")},
+            {"family", ar("\U0001F468\u200D\U0001F469\u200D\U0001F467")},
+            {"tag flag", ar("\U0001F3F4\U000E0067\U000E0062\U000E0073\U000E0063\U000E0074\U000E007F")},
+            {"ideograph with a variation selector", ar("\u845B\U000E0100")},
+            {"devanagari vowel sign", ar("\u0915\u093F")},
+            {"keycap", ar("1\uFE0F\u20E3")},
+            {"e with an acute", ar("e\u0301")},
+            {"arabic letter, joiner", ar("\u0628\u200D")},
+            {"arabic letter with marks", ar("\u0628\u064E\u0651")},
+        };
+        for (const auto &c : characters) {
+            QTest::addRow("%s, short words", c.name)
+                << ar("كلمة ") + c.character + ar(" و") + c.character + "a " + c.character
+                       + ar("ء 12") + c.character
+                << false;
+            QString longWord = "x";
+            while (longWord.size() < 120)
+                longWord += c.character + ar("ب");
+            QTest::addRow("%s, long word", c.name) << ar("كلمة ") + longWord << true;
+        }
+    }
+    void charactersStayWhole()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, cut);
+        setInterface(QStringLiteral("rtl"));
+        ControlTxt c;
+        show(c);
+        c.insertTxt(QStringLiteral("ali"), c.TestHtm(escapeHtml(text)), PeerLine);
+        const QJsonArray nodes = lineNodes(frameOf(c));
+        QString read;
+        int breaks = 0;
+        for (const QJsonValue &n : nodes) {
+            read += n.toString();
+            breaks += n.isNull();
+        }
+        QCOMPARE(read, text);
+        QVERIFY2(breaks > 0 || !cut, "no place to break");
+        const QStringList inside = cutsInsideCharacters(nodes);
+        QVERIFY2(inside.isEmpty(), qPrintable("cut inside a character: " + inside.join("  ")));
+    }
+
+    // A line whose kind changes at every letter gets no more text nodes and
+    // <wbr>s than 256 and one for every four of its characters, and reads
+    // as written.
+    void nodesBoundedByLength_data()
+    {
+        QTest::addColumn<QString>("text");
+        const struct
+        {
+            const char *name;
+            QString repeated;
+        } shapes[] = {
+            {"arabic, digit, latin", ar("ب1a")},
+            {"arabic, latin", ar("بa")},
+            {"arabic, non-joiner", ar("ب\u200C")},
+            {"arabic, pictograph", ar("ب\U0001F600")},
+            {"arabic, direction controls", ar("ب\u202Ea\u202C")},
+            {"arabic one-letter words", ar("ب ")},
+            {"arabic and latin one-letter words", ar("ب a ")},
+            {"arabic words and double blanks", ar("ب  ")},
+        };
+        for (const auto &shape : shapes) {
+            QString text;
+            while (text.size() < 3000)
+                text += shape.repeated;
+            QTest::newRow(shape.name) << text;
+        }
+    }
+    void nodesBoundedByLength()
+    {
+        QFETCH(QString, text);
+        setInterface(QStringLiteral("rtl"));
+        ControlTxt c;
+        show(c);
+        c.insertTxt(QStringLiteral("ali"), c.TestHtm(escapeHtml(text)), PeerLine);
+        const QJsonArray nodes = lineNodes(frameOf(c));
+        QString read;
+        for (const QJsonValue &n : nodes)
+            read += n.toString();
+        QCOMPARE(read, text);
+        QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, text);
+        int count = 0;
+        while (characters.toNextBoundary() > 0)
+            ++count;
+        const int bound = 256 + count / 4 + 3;
+        QVERIFY2(nodes.size() <= bound,
+                 qPrintable(QStringLiteral("%1 nodes and breaks, more than %2").arg(nodes.size()).arg(bound)));
+        const QStringList inside = cutsInsideCharacters(nodes);
+        QVERIFY2(inside.isEmpty(), qPrintable("cut inside a character: " + inside.join("  ")));
     }
 
     // White space that the view collapses, typed or left where the filter

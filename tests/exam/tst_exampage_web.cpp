@@ -20,6 +20,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QTextBoundaryFinder>
 #include <QWebElement>
 #include <QWebFrame>
 #include <QWebPage>
@@ -237,6 +238,66 @@ PageSpan pageSpan(QWebFrame *frame, QWidget *view)
             frame->scrollBarMaximum(Qt::Horizontal)};
 }
 
+// The texts of the text nodes under the element that selector picks (the
+// index-th), in order, with a null for each <wbr>; an empty array when there
+// is no such element.
+QJsonArray nodesUnder(QWebFrame *frame, const QString &selector, int index = 0)
+{
+    const QString call = QStringLiteral(
+        "(function (selector, index) {"
+        "  var root = document.querySelectorAll(selector)[index], out = [];"
+        "  if (!root) return '[]';"
+        "  var walker = document.createTreeWalker(root, NodeFilter.SHOW_TEXT | NodeFilter.SHOW_ELEMENT,"
+        "                                         null, false);"
+        "  while (walker.nextNode()) {"
+        "    var n = walker.currentNode;"
+        "    if (n.nodeType == 3) out.push(n.data); else if (n.nodeName == 'WBR') out.push(null); }"
+        "  return JSON.stringify(out); })('%1', %2)").arg(selector).arg(index);
+    return QJsonDocument::fromJson(frame->evaluateJavaScript(call).toString().toUtf8()).array();
+}
+
+// The cuts between the nodes that split a character as the reader sees it
+// (a grapheme cluster), each shown in its place; a joiner or non-joiner that
+// ends a node may stand in a node of its own (the view draws nothing of a
+// word or piece that ends in one).
+QStringList cutsInsideCharacters(const QJsonArray &nodes)
+{
+    QString text;
+    QVector<int> cuts;
+    QStringList after; // the node that starts at each cut
+    for (const QJsonValue &n : nodes) {
+        if (!n.isString())
+            continue;
+        if (!text.isEmpty()) {
+            cuts << text.size();
+            after << n.toString();
+        }
+        text += n.toString();
+    }
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, text);
+    QStringList bad;
+    for (int i = 0; i < cuts.size(); ++i) {
+        const int cut = cuts.at(i);
+        characters.setPosition(cut);
+        if (characters.isAtBoundary())
+            continue;
+        if (QRegularExpression(QStringLiteral("^[\\x{200C}\\x{200D}]+\\s*$")).match(after.at(i)).hasMatch())
+            continue;
+        bad << text.mid(qMax(0, cut - 4), cut - qMax(0, cut - 4)) + QStringLiteral("|")
+                   + text.mid(cut, 4);
+    }
+    return bad;
+}
+
+int graphemeCount(const QString &text)
+{
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, text);
+    int count = 0;
+    while (characters.toNextBoundary() > 0)
+        ++count;
+    return count;
+}
+
 } // namespace
 
 #define VERIFY_IN_PLACE(selector)                                                                \
@@ -381,6 +442,184 @@ private slots:
             return;
         for (const char *selector : {"#soal", "#soal2", "#soaltxt"})
             VERIFY_IN_PLACE(selector);
+        QCOMPARE(page->console, QStringList());
+    }
+
+    // The page scripts find the characters as the reader sees them where
+    // Unicode's own test cases of its text segmentation put them.
+    void charactersAsUnicodeTellsThem()
+    {
+        QFile cases(QStringLiteral("/usr/share/unicode/auxiliary/GraphemeBreakTest.txt"));
+        QVERIFY2(cases.open(QIODevice::ReadOnly),
+                 "Unicode's test cases (the unicode-data package, scripts/install-deps) are missing");
+        QJsonArray texts;
+        QStringList lines;
+        QVector<QJsonArray> expected;
+        while (!cases.atEnd()) {
+            QString line = QString::fromUtf8(cases.readLine());
+            line.truncate(line.indexOf('#') < 0 ? line.size() : line.indexOf('#'));
+            line = line.trimmed();
+            if (line.isEmpty())
+                continue;
+            QString text;
+            QJsonArray breaks;
+            for (const QString &token : line.split(' ', Qt::SkipEmptyParts)) {
+                if (token == u("÷")) {
+                    breaks << text.size();
+                } else if (token != u("×")) {
+                    const char32_t code = token.toUInt(nullptr, 16);
+                    text += QString::fromUcs4(&code, 1);
+                }
+            }
+            texts << text;
+            lines << line;
+            expected << breaks;
+        }
+        QVERIFY(texts.size() > 600);
+        load(ExtracImtihan("1|Q|1|-1"));
+        if (QTest::currentTestFailed())
+            return;
+        const QString call =
+            "JSON.stringify(" + QString::fromUtf8(QJsonDocument(texts).toJson(QJsonDocument::Compact))
+            + ".map(function (s) { var out = [0];"
+              " for (var k = 0; k < s.length;) { k = clusterEnd(s, k, s.length); out.push(k); }"
+              " return out; }))";
+        const QJsonArray found =
+            QJsonDocument::fromJson(frame()->evaluateJavaScript(call).toString().toUtf8()).array();
+        QCOMPARE(found.size(), texts.size());
+        for (int i = 0; i < texts.size(); ++i)
+            QVERIFY2(found.at(i).toArray() == expected.at(i),
+                     qPrintable(lines.at(i) + " found at "
+                                + QString::fromUtf8(QJsonDocument(found.at(i).toArray()).toJson(
+                                    QJsonDocument::Compact))));
+    }
+
+    // Characters made of several code points, in short words and inside
+    // long ones (a letter first, so that they fall on odd and even places):
+    // no text node ends inside one, and the page reads as written.
+    void charactersStayWhole_data()
+    {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<QString>("selector");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("cut"); // long enough to be cut
+        const struct
+        {
+            const char *name;
+            QString character;
+        } characters[] = {
+            {"skin tone", u("\U0001F44D\U0001F3FD")},
+            {"flag", u("\U0001F1F2\U0001F1E6")},
+            {"family", u("\U0001F468\u200D\U0001F469\u200D\U0001F467")},
+            {"tag flag", u("\U0001F3F4\U000E0067\U000E0062\U000E0073\U000E0063\U000E0074\U000E007F")},
+            {"ideograph with a variation selector", u("\u845B\U000E0100")},
+            {"devanagari vowel sign", u("\u0915\u093F")},
+            {"keycap", u("1\uFE0F\u20E3")},
+            {"e with an acute", u("e\u0301")},
+            {"arabic letter, joiner", u("\u0628\u200D")},
+            {"arabic letter with marks", u("\u0628\u064E\u0651")},
+        };
+        for (const auto &c : characters) {
+            // Short words: the character between letters, digits and blanks.
+            const QString shortText = u("كلمة ") + c.character + u(" و") + c.character + "a "
+                                      + c.character + u("ء 12") + c.character;
+            QString longWord = "x";
+            while (longWord.size() < 120)
+                longWord += c.character + u("ب");
+            for (const auto &t : {std::make_pair("short words", shortText),
+                                  std::make_pair("long word", longWord)}) {
+                const bool cut = t.second == longWord;
+                QTest::addRow("%s, %s, question", c.name, t.first)
+                    << ExtracImtihan("1|" + t.second + "|1|-1") << "#soal2 span" << t.second << cut;
+                QTest::addRow("%s, %s, answer", c.name, t.first)
+                    << resultSheet("1<:>Q<:>1<:>" + t.second, "h", "n", "m@x.org", "l")
+                    << "#soaltxt form span" << t.second << cut;
+            }
+        }
+    }
+    void charactersStayWhole()
+    {
+        QFETCH(QString, html);
+        QFETCH(QString, selector);
+        QFETCH(QString, text);
+        QFETCH(bool, cut);
+        load(html);
+        if (QTest::currentTestFailed())
+            return;
+        const QJsonArray nodes = nodesUnder(frame(), selector);
+        QString read;
+        int breaks = 0;
+        for (const QJsonValue &n : nodes) {
+            read += n.toString();
+            breaks += n.isNull();
+        }
+        QCOMPARE(read, text);
+        QVERIFY2(breaks > 0 || !cut, "no place to break");
+        const QStringList inside = cutsInsideCharacters(nodes);
+        QVERIFY2(inside.isEmpty(), qPrintable("cut inside a character: " + inside.join("  ")));
+        QCOMPARE(page->console, QStringList());
+    }
+
+    // A text whose kind changes at every letter (scripts, digits, joiners,
+    // marks, pictographs, direction controls) gets no more text nodes and
+    // <wbr>s than 256 and one for every four of its characters, reads as
+    // written, and its isolate becomes an embedding; the same for blanks
+    // between one-letter words.
+    void nodesBoundedByLength_data()
+    {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<QString>("selector");
+        QTest::addColumn<QString>("text");
+        const struct
+        {
+            const char *name;
+            QString repeated;
+        } shapes[] = {
+            {"arabic, digit, latin", u("ب1a")},
+            {"arabic, latin", u("بa")},
+            {"arabic, digit", u("ب1")},
+            {"arabic, non-joiner", u("ب\u200C")},
+            {"arabic, joiner", u("ب\u200D")},
+            {"arabic, pictograph", u("ب\U0001F600")},
+            {"arabic, direction controls", u("ب\u202Ea\u202C")},
+            {"arabic, isolates", u("ب\u2066a\u2069")},
+            {"arabic one-letter words", u("ب ")},
+            {"arabic and latin one-letter words", u("ب a ")},
+            {"arabic and digit words", u("ب 1 ")},
+        };
+        for (const auto &shape : shapes) {
+            QString text;
+            while (text.size() < 3000)
+                text += shape.repeated;
+            QTest::addRow("%s, question", shape.name)
+                << ExtracImtihan("1|" + text + "|1|-1") << "#soal2 span" << text;
+            QTest::addRow("%s, answer", shape.name)
+                << resultSheet("1<:>Q<:>1<:>" + text, "h", "n", "m@x.org", "l")
+                << "#soaltxt form span" << text;
+        }
+    }
+    void nodesBoundedByLength()
+    {
+        QFETCH(QString, html);
+        QFETCH(QString, selector);
+        QFETCH(QString, text);
+        load(html);
+        if (QTest::currentTestFailed())
+            return;
+        const QJsonArray nodes = nodesUnder(frame(), selector);
+        QString read;
+        for (const QJsonValue &n : nodes)
+            read += n.toString();
+        QCOMPARE(read, text);
+        const int bound = 256 + graphemeCount(text) / 4 + 3;
+        QVERIFY2(nodes.size() <= bound,
+                 qPrintable(QString("%1 nodes and breaks, more than %2").arg(nodes.size()).arg(bound)));
+        QVERIFY2(nodes.size() >= 64, qPrintable(QString::number(nodes.size())));
+        QCOMPARE(js(frame(), "getComputedStyle(document.querySelector('" + selector
+                                 + "')).unicodeBidi"),
+                 QString("embed"));
+        const QStringList inside = cutsInsideCharacters(nodes);
+        QVERIFY2(inside.isEmpty(), qPrintable("cut inside a character: " + inside.join("  ")));
         QCOMPARE(page->console, QStringList());
     }
 
@@ -568,8 +807,9 @@ private slots:
     // A long unbroken word gets a place to break at least every 16 letters
     // (a <wbr> between text nodes), on every page kind, while the page's
     // text as read, selected, copied and printed stays what it is without
-    // the cuts. A cut never separates a mark or a surrogate pair from its
-    // letter, and falls after an Arabic letter that does not join the next
+    // the cuts. A cut never falls inside a character as the reader sees it
+    // (a letter and its marks, a surrogate pair, a pictograph sequence), and
+    // falls after an Arabic letter that does not join the next
     // one whenever the word has one within reach.
     void longWordsGetPlacesToBreak_data()
     {
@@ -587,6 +827,10 @@ private slots:
             {"arabic, one letter held", u("س"), false},
             {"latin", "abcdefghijklmnopqrstuvwxyz", true},
             {"pictographs", u("\U0001F600\U0001F601\U0001F602\U0001F923"), true},
+            // A letter first: the pairs of the pictographs fall on odd places.
+            {"a letter, then pictographs", u("x\U0001F600\U0001F601\U0001F602\U0001F923"), true},
+            {"pictographs of two code points",
+             u("\U0001F44D\U0001F3FD\U0001F1F2\U0001F1E6\U0001F468\u200D\U0001F469"), true},
         };
         for (const auto &w : words) {
             QString word;
@@ -622,7 +866,7 @@ private slots:
 
         // Places to break: the text with "|" for every <wbr> and a blank for
         // every other element, and no stretch without a blank or a break
-        // longer than 16 letters (marks and halves of pairs not counted).
+        // longer than 16 characters as the reader sees them.
         const QString marked = js(frame(), R"JS(
             (function () {
                 var out = '';
@@ -645,18 +889,17 @@ private slots:
         QVERIFY2(unmarked.contains(word), "the word is not whole");
         const QRegularExpression mark("[\\x{0300}-\\x{036F}\\x{064B}-\\x{065F}\\x{0670}]");
         int longest = 0;
-        for (QString stretch : marked.split(QRegularExpression("[|\\s]"))) {
-            stretch.remove(mark);
-            longest = qMax(longest, int(std::count_if(stretch.cbegin(), stretch.cend(),
-                                                      [](QChar c) { return !c.isLowSurrogate(); })));
-        }
+        for (const QString &stretch : marked.split(QRegularExpression("[|\\s]")))
+            longest = qMax(longest, graphemeCount(stretch));
         QVERIFY2(longest <= 16, qPrintable(QString("a stretch of %1 letters").arg(longest)));
         const QString joinsNext = u("سبكمنهيعلت");
         const QString joinsPrevious = u("سبكمنهيعلتادروز");
-        for (int i = marked.indexOf('|'); i >= 0; i = marked.indexOf('|', i + 1)) {
+        QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, unmarked);
+        int cuts = 0;
+        for (int i = marked.indexOf('|'); i >= 0; i = marked.indexOf('|', i + 1), ++cuts) {
             const QChar after = marked.at(i + 1);
-            QVERIFY2(!mark.match(QString(after)).hasMatch() && !after.isLowSurrogate(),
-                     qPrintable("a cut before " + marked.mid(i - 4, 9)));
+            characters.setPosition(i - cuts);
+            QVERIFY2(characters.isAtBoundary(), qPrintable("a cut before " + marked.mid(i - 4, 9)));
             int b = i - 1;
             while (b > 0 && mark.match(QString(marked.at(b))).hasMatch())
                 --b;
@@ -684,7 +927,8 @@ private slots:
         // The text printed holds the word whole, as pdftotext reads it: a
         // label beside a line of the word where that line stands. The fonts
         // draw no pictographs, and pdftotext reorders letters under marks.
-        if (word.at(0).isSurrogate() || word.contains(mark))
+        if (std::any_of(word.cbegin(), word.cend(), [](QChar c) { return c.isSurrogate(); })
+            || word.contains(mark))
             return;
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
@@ -692,6 +936,33 @@ private slots:
         QString printed = letters(pdfText(dir.filePath("cut.pdf")));
         printed.remove(u("الاسم")).remove(':');
         QVERIFY2(printed.contains(letters(word)), qPrintable(printed));
+    }
+
+    // The pages give long words their places to break themselves: the view
+    // is never asked to break words anywhere ("word-break: break-word"),
+    // which makes it measure every letter of every word (seconds for a
+    // sheet of long words).
+    void noLetterByLetterBreaking_data()
+    {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<QString>("selector");
+        QTest::newRow("exam page") << ExtracImtihan("1|Q|1|-1") << "#soal2 span";
+        QTest::newRow("answer sheet") << resultSheet("1<:>Q<:>1<:>a", "h", "n", "m@x.org", "l")
+                                      << "#soaltxt form span";
+        QTest::newRow("marks page") << marksPage(marksTable({{"n", "m@x.org", "t", "1", "0::1"}}), "h")
+                                    << "td";
+    }
+    void noLetterByLetterBreaking()
+    {
+        QFETCH(QString, html);
+        QFETCH(QString, selector);
+        load(html);
+        if (QTest::currentTestFailed())
+            return;
+        for (const QString &element : {QString("body"), selector}) {
+            QCOMPARE(js(frame(), "getComputedStyle(document.querySelector('" + element + "')).wordBreak"),
+                     QString("normal"));
+        }
     }
 
     // An answer box holding a long word keeps it on one line and scrolls,

@@ -10,11 +10,11 @@ const QString kRunsScript = QString::fromUtf8(R"JS(// The web view measures a ri
 // words and signs get text nodes of their own, each starting with its first
 // character; blanks stay with what precedes them. It never breaks a line
 // inside a right-to-left node either, so each Arabic word after a blank
-// starts a node of its own too.
-// Long words are cut into pieces by the shared appendCut (wordpieces.h). The
-// view lays out each line of an isolate by walking its pieces from the
-// isolate's start: the isolate (dir='auto') of a word of thousands of pieces
-// becomes an embedding of the same direction.
+// starts a node of its own too. How many nodes a text gets, and where long
+// words and joiners are cut, is the shared textParts' (wordpieces.h).
+// The view lays out each line of an isolate by walking its nodes from the
+// isolate's start: the isolate (dir='auto') of a text of many nodes becomes
+// an embedding of the same direction.
 // Blank 0, right-to-left letter 1, digit 2, left-to-right letter 3, other 4.
 function runKind(u) {
     if (u == 32 || (u >= 9 && u <= 13) || u == 0xa0 || u == 0x1680 || (u >= 0x2000 && u <= 0x200a)
@@ -33,6 +33,23 @@ function runKind(u) {
 }
 var kIsolatePieces = 64;
 )JS") + wordPiecesScript() + QString::fromUtf8(R"JS(function isBlank(u) { return runKind(u) == 0; }
+// A run starts at each change of kind of the characters (by their first
+// letter) and at each Arabic word after a blank.
+function runStarter() {
+    var side = 0;
+    var blank = false;
+    return function (data, k) {
+        var now = runKind(data.charCodeAt(k));
+        if (now == 0) {
+            blank = true;
+            return false;
+        }
+        var starts = now != side || (blank && now == 1);
+        blank = false;
+        side = now;
+        return starts;
+    };
+}
 function splitRuns(root) {
     var texts = [];
     var walker = document.createTreeWalker(root, NodeFilter.SHOW_TEXT, null, false);
@@ -41,48 +58,22 @@ function splitRuns(root) {
         if (name != 'TEXTAREA' && name != 'SCRIPT' && name != 'STYLE')
             texts.push(walker.currentNode);
     }
-    // The runs of a node are cut out in one pass: every run but the last
-    // becomes a new node (or a <wbr>) before it, and the node keeps the last.
+    // Every part but the last becomes a new node (or a <wbr>) before the
+    // node, and the node keeps the last.
     for (var i = 0; i < texts.length; ++i) {
         var node = texts[i];
-        var data = node.data;
-        var side = 0;
-        var from = 0;
-        var parts = [];
-        var blank = false;
-        for (var k = 0; k < data.length; ++k) {
-            var now = runKind(data.charCodeAt(k));
-            if (now == 0) {
-                blank = true;
-                continue;
-            }
-            var word = blank && now == 1;
-            blank = false;
-            if (now == side && !word)
-                continue;
-            if (k > 0) {
-                appendCut(parts, data, from, k, isBlank);
-                from = k;
-            }
-            side = now;
-        }
-        appendCut(parts, data, from, data.length, isBlank);
+        var parts = textParts(node.data, runStarter(), isBlank);
         if (parts.length < 2)
             continue;
         var before = document.createDocumentFragment();
-        var cuts = 0;
         for (var p = 0; p + 1 < parts.length; ++p) {
-            if (parts[p] === null) {
-                before.appendChild(document.createElement('wbr'));
-                ++cuts;
-            } else {
-                before.appendChild(document.createTextNode(parts[p]));
-            }
+            before.appendChild(parts[p] === null ? document.createElement('wbr')
+                                                 : document.createTextNode(parts[p]));
         }
         var parent = node.parentNode;
         parent.insertBefore(before, node);
         node.data = parts[parts.length - 1];
-        if (cuts >= kIsolatePieces && parent.getAttribute('dir') == 'auto')
+        if (parts.length >= kIsolatePieces && parent.getAttribute('dir') == 'auto')
             parent.style.unicodeBidi = 'embed';
     }
 }
