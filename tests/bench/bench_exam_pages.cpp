@@ -189,7 +189,8 @@ public:
             m_view->show();
             m_window = m_view;
         }
-        QTest::qWaitForWindowExposed(m_window);
+        if (!QTest::qWaitForWindowExposed(m_window))
+            qFatal("the page's window was not shown");
         m_web = m_view ? m_view : m_window->findChild<QWebView *>(QStringLiteral("web"));
         show({QStringLiteral("x")}); // the view's first page
     }
