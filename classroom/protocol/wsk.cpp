@@ -11,6 +11,7 @@
 #include "protocol/rooms.h"
 #include "protocol/pure/packet.h"
 #include "protocol/state.h"
+#include "startup/frmwait.h"
 
 #include <QTcpSocket>
 #include <QtDebug>
@@ -242,14 +243,25 @@ void ConnectionLost()
     QTcpSocket *socket = openSocketAfterEnd();
     if (!socket)
         return;
-    if (!loginShown()) {
-        CloseSocket();
-        return;
-    }
     if (explainedEnds > 0) {
         // Nothing more is read; the handler closes once its box is read.
         if (socket->state() != QAbstractSocket::UnconnectedState)
             socket->disconnectFromHost();
+        return;
+    }
+    if (!loginShown()) {
+        // A login still waiting for its answer: its form undoes the login as
+        // Cancel does (back to the member form or the launcher), then the
+        // user is told. A failed connection attempt is told by its caller.
+        const bool waiting = frmwait && frmwait->isVisible();
+        if (waiting) {
+            frmwait->silentClose = false;
+            frmwait->close();
+        }
+        CloseSocket();
+        if (waiting)
+            MsgBox(GeTranslate(MyMessage::GeTitle()), GeTranslate(MyMessage::GeMsgSabib()),
+                   QMessageBox::Warning, QMessageBox::Ok);
         return;
     }
     socket->close();

@@ -52,8 +52,11 @@ void ExtractCmd(const PacketView &packet);
 void CloseSocket();
 // The server ended the connection or its stream broke (a read error, a
 // framing fault). A login the user sees is told "no connection" first and
-// then ends as CloseSocket ends it; a connection this side closed already,
-// or one without a shown login, is left to CloseSocket alone.
+// then ends as CloseSocket ends it. A login still waiting for the server's
+// answer closes its waiting form (back to the member form or the launcher)
+// and is then told the same. A connection this side closed already, or an
+// attempt that never connected (its caller tells "NoConnect"), is left to
+// CloseSocket alone.
 void ConnectionLost();
 
 // Held by a handler while its box tells the user why the server ends the

@@ -38,6 +38,14 @@ QString describe(const ModalAnswerer &answers, int quits)
         .arg(int(socketState()));
 }
 
+// The client has told the user or closed its end; what follows from it
+// (the end of the program) happens in the same pass, so a program that never
+// ends fails at once after this wait.
+bool clientSawTheEnd(const ModalAnswerer &answers)
+{
+    return !answers.shown.isEmpty() || !sck->socket()->isOpen();
+}
+
 // What was on screen while the box was open.
 struct UnderTheBox
 {
@@ -155,7 +163,10 @@ void TestConnectionEnd::serverEndsLogin()
             bad = wireHeader(12, "all", how == QLatin1String("long") ? 1048577 : -1);
         m_peer.send(bad);
     }
-    QTRY_VERIFY2_WITH_TIMEOUT(m_quits > 0, qPrintable(describe(answers, m_quits)), kWait);
+    // The box, the close and the end follow each other at once once the
+    // client sees the server's end: only that is waited for.
+    QTRY_VERIFY2_WITH_TIMEOUT(clientSawTheEnd(answers), qPrintable(describe(answers, m_quits)),
+                              kWait);
 
     QCOMPARE(answers.shown.size(), 1);
     QCOMPARE(answers.shown[0].title, QStringLiteral("Title App"));
@@ -201,7 +212,8 @@ void TestConnectionEnd::refusalTellsWhy()
         quitsUnderTheBox = m_quits;
     });
     m_peer.send(wirePacket(-5, word, QByteArray()));
-    QTRY_VERIFY2_WITH_TIMEOUT(m_quits > 0, qPrintable(describe(answers, m_quits)), kWait);
+    QTRY_VERIFY2_WITH_TIMEOUT(clientSawTheEnd(answers), qPrintable(describe(answers, m_quits)),
+                              kWait);
     QCOMPARE(answers.texts(), QStringList{message});
     QVERIFY(endedUnderTheBox);
     // The refusal's box stays until it is read; the program ends after it.
@@ -250,7 +262,8 @@ void TestConnectionEnd::userEndsSilently()
 
 void TestConnectionEnd::loginFormsLeftAlone()
 {
-    // Before the main window is shown the login forms deal with the end.
+    // Neither a main window nor a waiting form is shown: nothing to tell (the
+    // login forms' own end is tested with them).
     ModalAnswerer answers;
     m_peer.endConnection();
     QTRY_VERIFY_WITH_TIMEOUT(!sck->socket()->isOpen(), kWait);

@@ -129,7 +129,8 @@ void TestConnectionEndInstitute::dropped()
         quitsUnderTheBox = m_quits;
     });
     control(instituteCommand(QStringLiteral("drop"), {{"user", "ali"}}));
-    QTRY_VERIFY2_WITH_TIMEOUT(m_quits > 0, qPrintable(answers.texts().join(", ")), kWait);
+    // The box and the end follow at once: a program that never ends fails here.
+    QTRY_VERIFY2_WITH_TIMEOUT(!answers.shown.isEmpty(), "no box", kWait);
     QCOMPARE(answers.texts(), QStringList{"no connection"});
     QCOMPARE(answers.shown[0].title, QStringLiteral("Title App"));
     QVERIFY(windowsUnderTheBox);
@@ -152,7 +153,7 @@ void TestConnectionEndInstitute::loggedInElsewhere()
             [] { return socketState() == QAbstractSocket::UnconnectedState; }, 2 * kWait);
     });
     control(instituteCommand(QStringLiteral("login-elsewhere"), {{"user", "ali"}}));
-    QTRY_VERIFY2_WITH_TIMEOUT(m_quits > 0, qPrintable(answers.texts().join(", ")), 3 * kWait);
+    QTRY_VERIFY2_WITH_TIMEOUT(!answers.shown.isEmpty(), "no box", kWait);
     QVERIFY(closedUnderTheBox);
     QCOMPARE(answers.texts(), QStringList{"MsgRec"});
     QCOMPARE(m_quits, 1);

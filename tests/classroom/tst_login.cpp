@@ -116,6 +116,11 @@ private slots:
     void unreachableServer();
     void connectTimeLimit();
 
+    // The server's end before the main window.
+    void serverEndsWhileWaiting_data();
+    void serverEndsWhileWaiting();
+    void serverEndsUnderRefusal();
+
 private:
     FrmMember *memberForm(const QString &user, const QString &pass);
     Dialog *launcher();
@@ -931,6 +936,7 @@ void TestLogin::cancelWhileWaiting()
     QVERIFY(!frmwait->isVisible());
     QVERIFY(!frmusr->isVisible());
     QCOMPARE(m_world.quits, 1);
+    QVERIFY(m_world.answers->shown.isEmpty());
 }
 
 void TestLogin::connectingFormClosedWhenConnected_data()
@@ -1039,6 +1045,115 @@ void TestLogin::connectTimeLimit()
     QVERIFY(frmembre->isVisible());
     QVERIFY(frmConnect && !frmConnect->isVisible());
     QVERIFY(!settings->contains(QStringLiteral("chSave")));
+}
+
+// -- The server's end before the main window ------------------------------
+
+void TestLogin::serverEndsWhileWaiting_data()
+{
+    QTest::addColumn<QString>("stage"); // "member", "visitor" or "chat" (after the redirect)
+    QTest::addColumn<QString>("how");   // "close", "reset" or "marker"
+    QTest::newRow("member, directory closes") << "member" << "close";
+    QTest::newRow("member, directory resets") << "member" << "reset";
+    QTest::newRow("visitor, directory closes") << "visitor" << "close";
+    QTest::newRow("member, chat server closes") << "chat" << "close";
+    QTest::newRow("visitor, chat server resets") << "visitor chat" << "reset";
+    QTest::newRow("member, chat server breaks the framing") << "chat" << "marker";
+}
+
+void TestLogin::serverEndsWhileWaiting()
+{
+    // The server restarts or refuses by closing after the login button and
+    // before the main window: the waiting form closes, the member form or the
+    // launcher comes back, the user is told, and a second try works.
+    QFETCH(QString, stage);
+    QFETCH(QString, how);
+    const bool visitor = stage.startsWith(QLatin1String("visitor"));
+    // The launcher for a visitor, the member form it opened for a member.
+    Dialog *dialog = launcher();
+    FrmMember *form = memberForm(QStringLiteral("ali"), QStringLiteral("ali123"));
+    (visitor ? static_cast<QWidget *>(form) : dialog)->hide();
+    // The login button the user sees, up to the waiting form.
+    auto start = [&] {
+        if (visitor)
+            QMetaObject::invokeMethod(dialog, "on_Bvisit_clicked");
+        else
+            clickLogin();
+        return m_directory->acceptClient()
+               && m_directory->sent() == (visitor ? kVisitorDirectory : kMemberDirectory)
+               && frmwait && frmwait->isVisible();
+    };
+    QVERIFY(start());
+    LoopbackPeer *server = m_directory.get();
+    if (stage.endsWith(QLatin1String("chat"))) {
+        m_directory->send(wirePacket(-6, visitor ? "zaire" : "3odaw",
+                                     QStringLiteral("a|b|127.0.0.1:%1").arg(m_chat->port()).toUtf8()));
+        QVERIFY(m_chat->acceptClient());
+        QCOMPARE(m_chat->sent(), visitor ? kGuestLogin : kAliLogin);
+        server = m_chat.get();
+    }
+    QVERIFY(frmwait && frmwait->isVisible());
+    QPointer<FrmWait> waiting = frmwait;
+
+    // What was on screen while the user was told.
+    bool seen = false, waitingShown = true, loginShown = false, socketOpen = true;
+    m_world.answers->whileOpen([&](QDialog *) {
+        seen = true;
+        waitingShown = waiting && waiting->isVisible();
+        loginShown = visitor ? dialog->isVisible() : frmembre->isVisible();
+        socketOpen = sck->socket()->isOpen();
+    });
+    if (how == QLatin1String("marker")) {
+        QByteArray bad = wirePacket(45, "test", "7");
+        bad.replace(6, 8, "KW.TOVEM");
+        server->send(bad);
+    } else {
+        server->endConnection(how == QLatin1String("reset"));
+    }
+    QTRY_VERIFY2_WITH_TIMEOUT(!m_world.answers->shown.isEmpty() || !sck->socket()->isOpen(),
+                              "the client never saw the server's end", kPeerWaitMs);
+    QCOMPARE(m_world.answers->texts(), QStringList{"no connection"});
+    QCOMPARE(m_world.answers->shown[0].title, QStringLiteral("Title App"));
+    QCOMPARE(m_world.answers->shown[0].icon, QMessageBox::Warning);
+    QCOMPARE(m_world.answers->shown[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QVERIFY(seen);
+    QVERIFY(!waitingShown);
+    QVERIFY(loginShown);
+    QVERIFY(!socketOpen);
+    QCOMPARE(socketState(), QAbstractSocket::UnconnectedState);
+    QCOMPARE(visibleForms<FrmWait>(), 0);
+    QCOMPARE(visibleForms<FrmConnect>(), 0);
+    QCOMPARE(dialog->isVisible(), visitor);
+    QCOMPARE(frmembre->isVisible(), !visitor);
+    QVERIFY(!frmusr->isVisible());
+    QCOMPARE(m_world.quits, 0);
+
+    // Once more from where the user is now.
+    m_world.answers->whileOpen({});
+    QVERIFY(start());
+    QCOMPARE(m_world.answers->texts(), QStringList{"no connection"});
+}
+
+void TestLogin::serverEndsUnderRefusal()
+{
+    // A server that refuses and then closes: the refusal's box has told why,
+    // and nothing more is said.
+    memberForm(QStringLiteral("ali"), QStringLiteral("wrong"))->hide();
+    QVERIFY(atChatServer(1));
+    bool endedUnderTheBox = false;
+    m_world.answers->whileOpen([&](QDialog *) {
+        if (m_world.answers->shown.size() > 1)
+            return;
+        m_chat->endConnection();
+        endedUnderTheBox = QTest::qWaitFor(
+            [] { return socketState() == QAbstractSocket::UnconnectedState; }, kPeerWaitMs);
+    });
+    m_chat->send(wirePacket(-5, "usr", QByteArray()));
+    QTRY_VERIFY_WITH_TIMEOUT(frmembre->isVisible(), kPeerWaitMs);
+    QVERIFY(endedUnderTheBox);
+    QCOMPARE(m_world.answers->texts(), QStringList{"MsgErrUsrPwd"});
+    QVERIFY(frmwait && !frmwait->isVisible());
+    QCOMPARE(m_world.quits, 0);
 }
 
 QTEST_MAIN(TestLogin)

@@ -1,7 +1,8 @@
 // The whole login road against the local institute, from the launcher's
 // buttons: directory request, redirect, chat server, and the main window with
 // the identity and the contact list; the refusals, a login elsewhere, the
-// redirect's variants, and Cancel while a server stays silent.
+// redirect's variants, Cancel while a server stays silent, and a server that
+// restarts while the login waits for it.
 #include "contacttree.h"
 #include "loginworld.h"
 
@@ -53,6 +54,8 @@ private slots:
     void redirectVariants();
     void silentServerThenCancel_data();
     void silentServerThenCancel();
+    void serverRestartsWhileWaiting_data();
+    void serverRestartsWhileWaiting();
 
 private:
     void control(const QJsonObject &command);
@@ -293,6 +296,50 @@ void TestLoginInstitute::silentServerThenCancel()
     // The launcher takes the next login.
     QVERIFY(QMetaObject::invokeMethod(dialog, "on_Bvisit_clicked"));
     QTRY_VERIFY_WITH_TIMEOUT(frmusr->isVisible(), kStep);
+}
+
+void TestLoginInstitute::serverRestartsWhileWaiting_data()
+{
+    QTest::addColumn<QString>("service");
+    QTest::addColumn<bool>("member");
+    QTest::newRow("directory, visitor") << "directory" << false;
+    QTest::newRow("chat server, member") << "chat" << true;
+}
+
+void TestLoginInstitute::serverRestartsWhileWaiting()
+{
+    // The server keeps the login waiting, then restarts: the user is told
+    // and is back where the login started, and the next try logs in.
+    QFETCH(QString, service);
+    QFETCH(bool, member);
+    control({{"command", "silent"}, {"service", service}});
+    if (member)
+        memberLogin(QStringLiteral("ali"), QStringLiteral("ali123"));
+    else
+        QVERIFY(QMetaObject::invokeMethod(launcher(), "on_Bvisit_clicked"));
+    QVERIFY2(QTest::qWaitFor([&] { return !received(service).isEmpty(); }, kStep),
+             qPrintable(received(QStringLiteral("directory")).join(", ")));
+    QVERIFY(frmwait && frmwait->isVisible());
+    control({{"command", "restart"}, {"service", service}});
+    // Told at once when the client sees the end.
+    QTRY_VERIFY2_WITH_TIMEOUT(!m_world.answers->shown.isEmpty() || !sck->socket()->isOpen(),
+                              "the client never saw the server's end", kStep);
+    QCOMPARE(m_world.answers->texts(), QStringList{"no connection"});
+    QCOMPARE(socketState(), QAbstractSocket::UnconnectedState);
+    QVERIFY(!frmwait->isVisible());
+    QVERIFY(!frmusr->isVisible());
+    QCOMPARE(Dialg->isVisible(), !member);
+    QCOMPARE(frmembre && frmembre->isVisible(), member);
+
+    control({{"command", "speak"}});
+    if (member)
+        frmembre->findChild<QPushButton *>(QStringLiteral("BLogin"))->click();
+    else
+        QVERIFY(QMetaObject::invokeMethod(Dialg, "on_Bvisit_clicked"));
+    QTRY_VERIFY_WITH_TIMEOUT(frmusr && frmusr->isVisible(), kStep);
+    QCOMPARE(m_world.answers->texts(), QStringList{"no connection"});
+    if (member)
+        QCOMPARE(frmusr->getUSER(), QStringLiteral("ali"));
 }
 
 QTEST_MAIN(TestLoginInstitute)

@@ -172,6 +172,10 @@ modules. Replies are {"ok": true, ...} or {"ok": false, "error": "..."}.
         answer again; the keep-alive restarts a full interval later.
     {"command": "drop", "user": nick}
         log the user out at once and close their connection.
+    {"command": "restart"[, "service": s]}
+        close every connection of both servers (or of service s), logged in
+        or not, as a restarting server does; their users are logged out.
+        Reply {"ended": number of connections closed}.
     {"command": "login-elsewhere", "user": nick}
         log a scripted user in under that nickname; a connected user gets -5
         "rec" first. Reply {"user", "replaced"}.
@@ -1195,6 +1199,7 @@ class Classroom(RoomTraffic, administration.Administration):
         self.stopping = threading.Event()
         self.commands = {
             "silent": self.cmd_silent, "speak": self.cmd_speak, "drop": self.cmd_drop,
+            "restart": self.cmd_restart,
             "login-elsewhere": self.cmd_scripted_login, "scripted-login": self.cmd_scripted_login,
             "keepalive": self.cmd_keepalive, "refuse-next": self.cmd_refuse_next,
             "pm": self.cmd_pm, "as": self.cmd_as, "inbox": self.cmd_inbox,
@@ -1539,6 +1544,14 @@ class Classroom(RoomTraffic, administration.Administration):
         if conn is not None:
             conn.close()
         return {}
+
+    def cmd_restart(self, command):
+        services = [command["service"]] if command.get("service") else SERVICES
+        ended = [conn for conn in self.connections
+                 if conn.service in services and not conn.closed_by_server]
+        for conn in ended:
+            conn.close()
+        return {"ended": len(ended)}
 
     def cmd_scripted_login(self, command):
         nick = command.get("user")

@@ -471,6 +471,21 @@ class DropTest(ClassroomCase):
         self.assertEqual([s["user"] for s in self.control(command="sessions")["sessions"]], ["sara"])
         self.wait_for(lambda: self.log("disconnect", by="server", user="ali"))
 
+    def test_restart_closes_logins_and_connections_still_waiting(self):
+        ali, _ = self.login(b"ali", b"ali123")
+        self.control(command="silent", service="directory")
+        directory = self.connect("directory")
+        directory.send(VISITOR_DIRECTORY)
+        self.wait_for(lambda: self.log("packet", code=-3))
+        self.assertEqual(self.control(command="restart", service="directory")["ended"], 1)
+        self.assertTrue(directory.closed())
+        ali.send(TEST)
+        self.assertEqual(ali.packet(), answer(b"\x2d\x00", b"test", b"1"))
+        self.assertEqual(self.control(command="restart")["ended"], 1)
+        self.assertTrue(ali.closed())
+        self.wait_for(lambda: self.log("disconnect", by="server", user="ali"))
+        self.assertEqual(self.control(command="sessions")["sessions"], [])
+
     def test_unknown_user(self):
         self.assertFalse(self.inst.control({"command": "drop", "user": "ali"})["ok"])
         self.assertFalse(self.inst.control({"command": "scripted-login", "user": "nobody"})["ok"])
