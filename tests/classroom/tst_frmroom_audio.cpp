@@ -30,7 +30,10 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <atomic>
+#include <cerrno>
 #include <fcntl.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
@@ -91,6 +94,41 @@ bool fillDisk(const QString &path)
     }
     return false;
 }
+
+// The descriptor whose next close reports a failure (as a network file
+// system may at the close) once it has released it; -1: none.
+std::atomic<int> failingClose{-1};
+
+// Arms failingClose for the descriptor this process holds on path.
+bool failCloseOf(const QString &path)
+{
+    const QString target = QFileInfo(path).canonicalFilePath();
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QString &fd : fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        if (QFile::symLinkTarget(fds.filePath(fd)) == target) {
+            failingClose = fd.toInt();
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+// Every close in the process goes through here (the program's files are
+// closed by QtCore).
+extern "C" int close(int fd)
+{
+    const int closed = int(::syscall(SYS_close, fd));
+    int armed = fd;
+    if (closed == 0 && failingClose.compare_exchange_strong(armed, -1)) {
+        errno = EIO;
+        return -1;
+    }
+    return closed;
+}
+
+namespace {
 
 bool showsIcon(QPushButton *button, const QString &icon)
 {
@@ -161,6 +199,8 @@ private slots:
     void recordingCutShort_data();
     void recordingCutShort();
     void recordingNotContinuedAfterAFormatChange();
+    void recordingCloseFails_data();
+    void recordingCloseFails();
 
 private:
     void deliver(const QByteArray &packets);
@@ -241,6 +281,7 @@ void TestFrmRoomAudio::cleanup()
     m_listen = nullptr;
     m_source = nullptr;
     hooks::setDirectoryHandler(nullptr);
+    failingClose = -1;
 }
 
 void TestFrmRoomAudio::deliver(const QByteArray &packets)
@@ -919,4 +960,51 @@ void TestFrmRoomAudio::recordingNotContinuedAfterAFormatChange()
 }
 
 QTEST_MAIN(TestFrmRoomAudio)
+void TestFrmRoomAudio::recordingCloseFails_data()
+{
+    QTest::addColumn<bool>("closeRoom"); // the room's window closed, else the stop button
+    QTest::newRow("stop button") << false;
+    QTest::newRow("room closed") << true;
+}
+
+// A recording file whose close fails is let go all the same: what was
+// written stays, the button is idle, and the user is told once.
+void TestFrmRoomAudio::recordingCloseFails()
+{
+    QFETCH(bool, closeRoom);
+    const QString folder = QDir(records()).filePath(QStringLiteral("lessons"));
+    QVERIFY(QDir().mkpath(folder));
+    hooks::setDirectoryHandler([&](const QString &, const QString &) { return folder; });
+    const QString file = QDir(folder).filePath(QStringLiteral("RoomofFiqh_2026-03-04_10.20.30.mp3"));
+    const QByteArray mp3 = lameMp3(makeTone(440, 6), 22050, 2);
+
+    QPointer<FrmRoom> w = enter(user("ali", 1) + "<>" + user("me", 0));
+    QVERIFY(w);
+    QPushButton *rec = button(w, "Brec");
+    rec->click();
+    QVERIFY(rec->isChecked());
+    QVERIFY(m_listen->waitForRequests(1));
+    m_listen->send(mp3.left(4000));
+    QVERIFY2(QTest::qWaitFor([&] { return QFileInfo(file).size() >= 4000; }, 20000),
+             qPrintable(QStringLiteral("%1 bytes recorded").arg(QFileInfo(file).size())));
+
+    QVERIFY(failCloseOf(file));
+    if (closeRoom) {
+        w->close();
+    } else {
+        rec->click();
+        QVERIFY(!rec->isChecked());
+        QVERIFY(showsIcon(rec, QStringLiteral(":/Resources/record.png")));
+    }
+    QCOMPARE(failingClose.load(), -1); // the file was closed
+    QVERIFY2(QTest::qWaitFor([&] { return !m_modal->shown.isEmpty(); }, 20000), "nothing told");
+    QCOMPARE(m_modal->shown.first().icon, QMessageBox::Warning);
+    QCOMPARE(m_modal->shown.first().text, QStringLiteral("Recording stopped\n") + file);
+    const QByteArray kept = fileContent(file);
+    QVERIFY2(kept.size() >= 4000 && mp3.startsWith(kept), qPrintable(QString::number(kept.size())));
+    deleteLaterNow();
+    QCoreApplication::processEvents();
+    QCOMPARE(m_modal->shown.size(), 1);
+}
+
 #include "tst_frmroom_audio.moc"

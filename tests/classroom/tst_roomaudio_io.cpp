@@ -11,6 +11,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
 
 const QDateTime kWhen(QDate(2024, 3, 5), QTime(14, 7, 9));
@@ -161,8 +164,10 @@ private slots:
         escaping.close();
     }
 
-    // A device that takes nothing (a full disk) and a file whose folder was
-    // removed both refuse the recording; the bytes reach the file unbuffered.
+    // A device that takes nothing (a full disk) or only part of a write (a
+    // disk that fills up during it) and a file whose folder was removed all
+    // refuse the recording; the bytes reach the file unbuffered, after a
+    // reopening too.
     void recordingWrites()
     {
         QTemporaryDir dir;
@@ -172,7 +177,28 @@ private slots:
         QVERIFY(openRecordingFile(file, dir.path(), QStringLiteral("R"), kWhen, &error));
         QVERIFY(writeRecording(file, "abc", 3, &error));
         QCOMPARE(fileContent(file.fileName()), QByteArray("abc"));
+        QVERIFY(reopenRecordingFile(file, &error));
+        QVERIFY(writeRecording(file, "def", 3, &error));
+        QCOMPARE(fileContent(file.fileName()), QByteArray("abcdef"));
         QVERIFY(closeRecordingFile(file, &error));
+
+        // A pipe with room for one page takes one page of a write of two.
+        int ends[2];
+        QVERIFY(::pipe2(ends, O_NONBLOCK | O_CLOEXEC) == 0);
+        const int page = int(::sysconf(_SC_PAGESIZE));
+        const QByteArray filler(::fcntl(ends[1], F_GETPIPE_SZ) - page, 'x');
+        QCOMPARE(::write(ends[1], filler.constData(), size_t(filler.size())), ssize_t(filler.size()));
+        QFile pipe;
+        QVERIFY(pipe.open(ends[1], QIODevice::WriteOnly | QIODevice::Unbuffered,
+                          QFileDevice::AutoCloseHandle));
+        const QByteArray chunk(2 * page, 'y');
+        error.clear();
+        const bool taken = writeRecording(pipe, chunk.constData(), chunk.size(), &error);
+        pipe.close();
+        ::close(ends[0]);
+        QVERIFY2(!taken, "a write cut short was taken as whole");
+        QVERIFY2(error.contains(QStringLiteral("%1 of %2 bytes written").arg(page).arg(2 * page)),
+                 qPrintable(error));
 
         QFile full(QStringLiteral("/dev/full"));
         QVERIFY(full.open(QIODevice::WriteOnly | QIODevice::Unbuffered));

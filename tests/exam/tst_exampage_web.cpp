@@ -659,6 +659,38 @@ private slots:
                                               .toJson(QJsonDocument::Compact)));
     }
 
+    // A word of a few runs a little longer than a piece (an e-mail address
+    // of 17 characters) is cut at its runs alone and breaks nowhere else; a
+    // word whose kind changes at every letter counts its letters across its
+    // runs and gets a place to break after 16 of them.
+    void wordsOfRuns_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QJsonArray>("nodes"); // null: a <wbr>
+        QTest::newRow("e-mail address of 17 characters")
+            << "amina@example.org" << QJsonArray{"amina", "@", "example", ".", "org"};
+        QTest::newRow("three runs of 21 characters")
+            << "abcdefghijklmnop-qrst" << QJsonArray{"abcdefghijklmnop", "-", "qrst"};
+        QJsonArray turns;
+        for (const char *c : {"a", "1", "b", "2", "c", "3", "d", "4", "e", "5", "f", "6", "g", "7", "h", "8"})
+            turns << c;
+        turns << QJsonValue::Null << "i" << "9" << "j" << "0";
+        QTest::newRow("letters and digits in turn, 20 characters") << "a1b2c3d4e5f6g7h8i9j0" << turns;
+    }
+    void wordsOfRuns()
+    {
+        QFETCH(QString, text);
+        QFETCH(QJsonArray, nodes);
+        load(ExtracImtDisplay("1<:>Q<:>1<:>" + text));
+        if (QTest::currentTestFailed())
+            return;
+        const auto json = [](const QJsonArray &a) {
+            return QString::fromUtf8(QJsonDocument(a).toJson(QJsonDocument::Compact));
+        };
+        QCOMPARE(json(nodesUnder(frame(), "#soaltxt form span")), json(nodes));
+        QCOMPARE(page->console, QStringList());
+    }
+
     // Texts of one direction in the right-to-left pages, each drawn in its
     // own order with its signs at its own ends, whatever page shows them.
     void runsInTheirOrder_data()

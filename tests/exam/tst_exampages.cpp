@@ -170,6 +170,11 @@ private slots:
             << "5<:>A<:>1<:>a" << answerBlock("1", "A", iso("a") + "\n") << 1 << false;
         QTest::newRow("choices beyond the fields")
             << "3<:>Q<:>2<:>5<:>[on]x" << checkBlock("1", "Q", onBox + iso("x") + "<BR>\n") << 1 << false;
+        // The count holds, but the last question has fewer choices than it says.
+        QTest::newRow("last question short of its choices")
+            << "1<:>Q<:>2<:>3<:>[on]x<:>[no]y"
+            << checkBlock("1", "Q", onBox + iso("x") + "<BR>\n" + offBox + iso("y") + "<BR>\n") << 1
+            << false;
         QTest::newRow("huge choice count")
             << "3<:>Q<:>3<:>2147483647<:>[on]x<:>[no]y"
             << radioBlock("1", "Q", onRadio + iso("x") + "<BR>\n" + offRadio + iso("y") + "<BR>\n") << 1 << false;

@@ -134,6 +134,8 @@ private slots:
     void damagedList_data();
     void damagedList();
     void handMadeSendAddsNoRow();
+    void recordsBeyondANoneCount_data();
+    void recordsBeyondANoneCount();
     void marksAskedAreTheQuestionsShown_data();
     void marksAskedAreTheQuestionsShown();
     void marksTableAndClipboard();
@@ -1228,6 +1230,37 @@ void TestGradingWindow::handMadeSendAddsNoRow()
     QCOMPARE(table2()->rowCount(), 0);
     QVERIFY(w->listSheets.isEmpty());
     QTest::mouseClick(displayChild<QPushButton>("B_edit"), Qt::LeftButton);
+    QVERIFY(bodies("tankit").isEmpty());
+    QCOMPARE(storedGrading("502"), QString("0::5:4:3"));
+}
+
+// Records after a count of none (0, not a number, empty) are not a list
+// without sheets: the list is damaged, and none of its rows is listed or graded.
+void TestGradingWindow::recordsBeyondANoneCount_data()
+{
+    QTest::addColumn<QString>("count");
+    QTest::newRow("0") << "0";
+    QTest::newRow("not a number") << "x";
+    QTest::newRow("empty") << "";
+}
+
+void TestGradingWindow::recordsBeyondANoneCount()
+{
+    QFETCH(QString, count);
+    m_institute.control({{"command", "exam-sheets"},
+                         {"sheets", QJsonArray{sheet(502, 1002, kYoussef, "0::5:4:3")}}});
+    const QString record =
+        QStringList{kYoussef, "2015-05-25 10:02:00", "Youssef", "y@x", "502", "0::5:4:3"}.join("<|>");
+    fault("imtihanuser", {{"raw", "debut|" + count + "<::>" + record + "|fin"}});
+    FrmDisplay *w = open();
+    clickRow("table1", 0);
+    ScriptedDialogs dialogs;
+    QTest::mouseClick(displayChild<QPushButton>("B_display"), Qt::LeftButton);
+    QCOMPARE(dialogs.texts(), QStringList{u("قائمة التقارير معطوبة ولم يعرض منها إلا ما كان سليما    ")});
+    QCOMPARE(table2()->rowCount(), 0);
+    QVERIFY(w->listSheets.isEmpty());
+    QTest::mouseClick(displayChild<QPushButton>("B_edit"), Qt::LeftButton);
+    QCOMPARE(dialogs.texts().last(), u("لم تقم بتحديد الاختبار المراد تصحيحه      "));
     QVERIFY(bodies("tankit").isEmpty());
     QCOMPARE(storedGrading("502"), QString("0::5:4:3"));
 }
