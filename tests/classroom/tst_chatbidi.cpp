@@ -7,6 +7,7 @@
 #include "mainwindow/controltxt.h"
 #include "mainwindow/pure/chatmarkup.h"
 #include "mainwindow/pure/htmlsanitizer.h"
+#include "support/graphemecuts.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -163,35 +164,6 @@ QJsonArray lineNodes(QWebFrame *frame)
                                  "  return JSON.stringify(out); })()"))
                              .toString();
     return QJsonDocument::fromJson(json.toUtf8()).array();
-}
-
-// The cuts between the nodes that split a character as the reader sees it,
-// each shown in its place; a joiner or non-joiner may stand in a node of its
-// own (the view draws nothing of a word or piece that ends in one).
-QStringList cutsInsideCharacters(const QJsonArray &nodes)
-{
-    QString text;
-    QVector<int> cuts;
-    QStringList after;
-    for (const QJsonValue &n : nodes) {
-        if (!n.isString())
-            continue;
-        if (!text.isEmpty()) {
-            cuts << text.size();
-            after << n.toString();
-        }
-        text += n.toString();
-    }
-    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, text);
-    const QRegularExpression joinersAlone(QStringLiteral("^[\\x{200C}\\x{200D}]+\\s*$"));
-    QStringList bad;
-    for (int i = 0; i < cuts.size(); ++i) {
-        characters.setPosition(cuts.at(i));
-        if (!characters.isAtBoundary() && !joinersAlone.match(after.at(i)).hasMatch())
-            bad << text.mid(qMax(0, cuts.at(i) - 4), qMin(4, cuts.at(i))) + QStringLiteral("|")
-                       + text.mid(cuts.at(i), 4);
-    }
-    return bad;
 }
 
 } // namespace
@@ -422,23 +394,7 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("cut"); // long enough to be cut
-        const struct
-        {
-            const char *name;
-            QString character;
-        } characters[] = {
-            {"skin tone", ar("\U0001F44D\U0001F3FD")},
-            {"flag", ar("\U0001F1F2\U0001F1E6")},
-            {"family", ar("\U0001F468\u200D\U0001F469\u200D\U0001F467")},
-            {"tag flag", ar("\U0001F3F4\U000E0067\U000E0062\U000E0073\U000E0063\U000E0074\U000E007F")},
-            {"ideograph with a variation selector", ar("\u845B\U000E0100")},
-            {"devanagari vowel sign", ar("\u0915\u093F")},
-            {"keycap", ar("1\uFE0F\u20E3")},
-            {"e with an acute", ar("e\u0301")},
-            {"arabic letter, joiner", ar("\u0628\u200D")},
-            {"arabic letter with marks", ar("\u0628\u064E\u0651")},
-        };
-        for (const auto &c : characters) {
+        for (const ClusterCase &c : clusterCases()) {
             QTest::addRow("%s, short words", c.name)
                 << ar("كلمة ") + c.character + ar(" و") + c.character + "a " + c.character
                        + ar("ء 12") + c.character

@@ -959,7 +959,6 @@ void TestFrmRoomAudio::recordingNotContinuedAfterAFormatChange()
     QVERIFY(!QFileInfo::exists(folder));
 }
 
-QTEST_MAIN(TestFrmRoomAudio)
 void TestFrmRoomAudio::recordingCloseFails_data()
 {
     QTest::addColumn<bool>("closeRoom"); // the room's window closed, else the stop button
@@ -1007,4 +1006,5 @@ void TestFrmRoomAudio::recordingCloseFails()
     QCOMPARE(m_modal->shown.size(), 1);
 }
 
+QTEST_MAIN(TestFrmRoomAudio)
 #include "tst_frmroom_audio.moc"

@@ -9,6 +9,7 @@
 #include "supervision/pure/results.h"
 
 #include "common/webprint.h"
+#include "support/graphemecuts.h"
 #include "support/pdftext.h"
 
 #include <QApplication>
@@ -256,39 +257,6 @@ QJsonArray nodesUnder(QWebFrame *frame, const QString &selector, int index = 0)
     return QJsonDocument::fromJson(frame->evaluateJavaScript(call).toString().toUtf8()).array();
 }
 
-// The cuts between the nodes that split a character as the reader sees it
-// (a grapheme cluster), each shown in its place; a joiner or non-joiner that
-// ends a node may stand in a node of its own (the view draws nothing of a
-// word or piece that ends in one).
-QStringList cutsInsideCharacters(const QJsonArray &nodes)
-{
-    QString text;
-    QVector<int> cuts;
-    QStringList after; // the node that starts at each cut
-    for (const QJsonValue &n : nodes) {
-        if (!n.isString())
-            continue;
-        if (!text.isEmpty()) {
-            cuts << text.size();
-            after << n.toString();
-        }
-        text += n.toString();
-    }
-    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, text);
-    QStringList bad;
-    for (int i = 0; i < cuts.size(); ++i) {
-        const int cut = cuts.at(i);
-        characters.setPosition(cut);
-        if (characters.isAtBoundary())
-            continue;
-        if (QRegularExpression(QStringLiteral("^[\\x{200C}\\x{200D}]+\\s*$")).match(after.at(i)).hasMatch())
-            continue;
-        bad << text.mid(qMax(0, cut - 4), cut - qMax(0, cut - 4)) + QStringLiteral("|")
-                   + text.mid(cut, 4);
-    }
-    return bad;
-}
-
 int graphemeCount(const QString &text)
 {
     QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, text);
@@ -503,23 +471,7 @@ private slots:
         QTest::addColumn<QString>("selector");
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("cut"); // long enough to be cut
-        const struct
-        {
-            const char *name;
-            QString character;
-        } characters[] = {
-            {"skin tone", u("\U0001F44D\U0001F3FD")},
-            {"flag", u("\U0001F1F2\U0001F1E6")},
-            {"family", u("\U0001F468\u200D\U0001F469\u200D\U0001F467")},
-            {"tag flag", u("\U0001F3F4\U000E0067\U000E0062\U000E0073\U000E0063\U000E0074\U000E007F")},
-            {"ideograph with a variation selector", u("\u845B\U000E0100")},
-            {"devanagari vowel sign", u("\u0915\u093F")},
-            {"keycap", u("1\uFE0F\u20E3")},
-            {"e with an acute", u("e\u0301")},
-            {"arabic letter, joiner", u("\u0628\u200D")},
-            {"arabic letter with marks", u("\u0628\u064E\u0651")},
-        };
-        for (const auto &c : characters) {
+        for (const ClusterCase &c : clusterCases()) {
             // Short words: the character between letters, digits and blanks.
             const QString shortText = u("كلمة ") + c.character + u(" و") + c.character + "a "
                                       + c.character + u("ء 12") + c.character;
