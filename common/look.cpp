@@ -12,6 +12,7 @@
 #include <QScreen>
 #include <QStringList>
 #include <QWidget>
+#include <QWindow>
 
 void paintBackground(QWidget *widget, const QString &picture)
 {
@@ -89,23 +90,32 @@ QPoint keptInside(const QRect &area, const QRect &frame)
 }
 
 namespace {
-QMargins frameOf(const QWidget *w)
+// The frame that the window manager keeps around a window on the screen, as
+// the windowing system has it now; none for a window not on the screen.
+// QWidget::frameGeometry() keeps the frame seen at the window's last move or
+// resize instead, which may be from before the window manager framed it or
+// from halfway through, until the window next moves.
+QMargins frameOnScreen(const QWidget *w)
 {
-    const QRect inner = w->geometry();
-    const QRect outer = w->frameGeometry();
-    return QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
-                    outer.right() - inner.right(), outer.bottom() - inner.bottom());
+    const QWindow *handle = w->windowHandle();
+    return handle && handle->isExposed() ? handle->frameMargins() : QMargins();
 }
 } // namespace
 
 QMargins windowFrame(const QWidget *window)
 {
-    if (window->testAttribute(Qt::WA_WState_Created) && !frameOf(window).isNull())
-        return frameOf(window);
+    // A window not on the screen (about to be shown, or shown again) is
+    // framed anew, as the program's other windows are.
+    const QMargins own = frameOnScreen(window);
+    if (!own.isNull())
+        return own;
     for (const QWidget *w : QApplication::topLevelWidgets()) {
-        if (w != window && w->isVisible() && !(w->windowType() == Qt::Popup)
-            && !(w->windowType() == Qt::ToolTip) && !frameOf(w).isNull())
-            return frameOf(w);
+        if (w == window || !w->isVisible() || w->windowType() == Qt::Popup
+            || w->windowType() == Qt::ToolTip)
+            continue;
+        const QMargins frame = frameOnScreen(w);
+        if (!frame.isNull())
+            return frame;
     }
     return QMargins();
 }

@@ -22,8 +22,8 @@ QRect windowArea();
 QPoint keptInside(const QRect &area, const QRect &frame);
 
 // The borders the window manager puts around a top-level window: its own
-// once it has been shown, else those of a visible window of the program, else
-// none.
+// while it is on the screen, else those of a window of the program that is on
+// the screen, else none.
 QMargins windowFrame(const QWidget *window);
 
 // Moves a top-level window so that its top left corner (without the frame)

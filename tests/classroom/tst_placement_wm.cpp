@@ -52,11 +52,12 @@ QRect placedFrame(const QWidget *window)
     return r;
 }
 
-// The window shown and framed by the window manager, its place settled.
+// The window shown and framed by the window manager, its place settled. A
+// busy machine may take long to frame it.
 bool shownFramed(QWidget *window)
 {
     window->show();
-    if (!QTest::qWaitForWindowExposed(window))
+    if (!QTest::qWaitForWindowExposed(window, 60000))
         return false;
     QRect last;
     // Settled once the frame is known and two looks agree.
@@ -67,7 +68,7 @@ bool shownFramed(QWidget *window)
             last = now;
             return settled;
         },
-        20000);
+        60000);
 }
 
 QString describe(const QRect &r)
@@ -99,6 +100,7 @@ private slots:
     void centredInsideWithItsFrame();
     void dialogsCentredInTheirArea_data();
     void dialogsCentredInTheirArea();
+    void centredByTheFrameItHasNow();
     void chooserStaysWhereItWas();
     void roomsCascadeInside();
     void roomsShareTheScreen();
@@ -253,6 +255,59 @@ void TestPlacement::dialogsCentredInTheirArea()
     hooks::setModalHandler(nullptr);
     QCOMPARE(shown, 2);
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+}
+
+void TestPlacement::centredByTheFrameItHasNow()
+{
+    // The window manager takes a window's title bar away (its window menu's
+    // "Decorate") and leaves the window where it is: centred again, the
+    // window and its new frame lie in the middle of the area.
+    qputenv("VELMAR_WINDOW_AREA", "0,0,683,768");
+    const QRect area = ::windowArea();
+    QDialog window;
+    window.setFixedSize(300, 200);
+    QVERIFY(shownFramed(&window));
+    const QRect titled = placedFrame(&window);
+    const QPoint corner = window.geometry().topLeft();
+    wm::setState(window.winId(), "_OB_WM_STATE_UNDECORATED", true);
+    QRect bare = titled;
+    QVERIFY2(QTest::qWaitFor(
+                 [&] {
+                     bare = placedFrame(&window);
+                     return bare.height() < titled.height();
+                 },
+                 60000),
+             qPrintable(QStringLiteral("the frame is still %1").arg(describe(bare))));
+    const QRect inner = window.geometry();
+    QCOMPARE(inner.topLeft(), corner);
+    const QMargins frame(inner.left() - bare.left(), inner.top() - bare.top(),
+                         bare.right() - inner.right(), bare.bottom() - inner.bottom());
+    // Qt has heard of the new frame.
+    QMargins heard;
+    QVERIFY2(QTest::qWaitFor(
+                 [&] {
+                     heard = window.windowHandle()->frameMargins();
+                     return heard == frame;
+                 },
+                 60000),
+             qPrintable(QStringLiteral("the frame %1, Qt's margins %2 %3 %4 %5")
+                            .arg(describe(bare)).arg(heard.left()).arg(heard.top())
+                            .arg(heard.right()).arg(heard.bottom())));
+
+    centreInWindowArea(&window);
+    const QPoint asked = window.geometry().topLeft();
+    QRect placed;
+    QVERIFY2(QTest::qWaitFor(
+                 [&] {
+                     placed = placedFrame(&window);
+                     return placed.topLeft() + QPoint(frame.left(), frame.top()) == asked;
+                 },
+                 60000),
+             qPrintable(QStringLiteral("asked for %1,%2; the frame is at %3")
+                            .arg(asked.x()).arg(asked.y()).arg(describe(placed))));
+    const QPoint off = placed.center() - area.center();
+    QVERIFY2(area.contains(placed) && qAbs(off.x()) <= 1 && qAbs(off.y()) <= 1,
+             qPrintable(QStringLiteral("%1 in %2").arg(describe(placed), describe(area))));
 }
 
 void TestPlacement::chooserStaysWhereItWas()

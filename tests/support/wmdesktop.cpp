@@ -211,9 +211,12 @@ void moveTo(const QPoint &global)
                                     QString::number(global.x()), QString::number(global.y())});
 }
 
-void askToClose(WId window)
+// Sends a client message about window: to the window itself, or to the
+// root window as pagers and window menus do (mask: SubstructureNotify and
+// SubstructureRedirect). Each datum is a number, or an atom's name after "@".
+static void sendClientMessage(WId window, bool toRoot, const char *type,
+                              const QStringList &data)
 {
-    // The client message a window manager sends for its close button.
     static const char script[] = R"PY(
 import ctypes, sys
 x = ctypes.cdll.LoadLibrary("libX11.so.6")
@@ -221,6 +224,8 @@ x.XOpenDisplay.restype = ctypes.c_void_p
 x.XOpenDisplay.argtypes = [ctypes.c_char_p]
 x.XInternAtom.restype = ctypes.c_ulong
 x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+x.XDefaultRootWindow.restype = ctypes.c_ulong
+x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
 x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
                          ctypes.c_void_p]
 x.XFlush.argtypes = [ctypes.c_void_p]
@@ -234,18 +239,43 @@ class Event(ctypes.Union):
     _fields_ = [("message", Message), ("pad", ctypes.c_long * 24)]
 d = x.XOpenDisplay(None)
 window = int(sys.argv[1])
+to_root = sys.argv[2] == "root"
 e = Event()
 e.message.type = 33  # ClientMessage
 e.message.window = window
-e.message.message_type = x.XInternAtom(d, b"WM_PROTOCOLS", 0)
+e.message.message_type = x.XInternAtom(d, sys.argv[3].encode(), 0)
 e.message.format = 32
-e.message.data[0] = x.XInternAtom(d, b"WM_DELETE_WINDOW", 0)
-x.XSendEvent(d, window, 0, 0, ctypes.byref(e))
+for i, datum in enumerate(sys.argv[4:9]):
+    e.message.data[i] = (x.XInternAtom(d, datum[1:].encode(), 0) if datum.startswith("@")
+                         else int(datum))
+if to_root:
+    x.XSendEvent(d, x.XDefaultRootWindow(d), 0, (1 << 19) | (1 << 20), ctypes.byref(e))
+else:
+    x.XSendEvent(d, window, 0, 0, ctypes.byref(e))
 x.XFlush(d)
 x.XCloseDisplay(d)
 )PY";
     run(QStringLiteral(VELMAR_PYTHON),
-        {QStringLiteral("-c"), QString::fromLatin1(script), QString::number(window)});
+        QStringList{QStringLiteral("-c"), QString::fromLatin1(script), QString::number(window),
+                    toRoot ? QStringLiteral("root") : QStringLiteral("window"),
+                    QString::fromLatin1(type)}
+            + data);
+}
+
+void askToClose(WId window)
+{
+    // The client message a window manager sends for its close button.
+    sendClientMessage(window, false, "WM_PROTOCOLS", {QStringLiteral("@WM_DELETE_WINDOW")});
+}
+
+void setState(WId window, const char *state, bool on)
+{
+    // _NET_WM_STATE_ADD or _REMOVE, the state, no second one, asked by an
+    // application.
+    sendClientMessage(window, true, "_NET_WM_STATE",
+                      {on ? QStringLiteral("1") : QStringLiteral("0"),
+                       QLatin1Char('@') + QString::fromLatin1(state), QStringLiteral("0"),
+                       QStringLiteral("1")});
 }
 
 void click(const QPoint &global)

@@ -62,6 +62,10 @@ void clickOn(const QWidget *widget);
 // Asks the window to close the way a window manager does (WM_DELETE_WINDOW),
 // whatever the window manager itself offers.
 void askToClose(WId window);
+// Asks the window manager to add or take away a state of the window
+// (_NET_WM_STATE), as a pager does, e.g. openbox's "_OB_WM_STATE_UNDECORATED"
+// (its window menu's "Decorate").
+void setState(WId window, const char *state, bool on);
 // Presses a key (xdotool's names, e.g. "Return", "alt+F4") into the window
 // that has the focus.
 void key(const QString &name);
