@@ -32,6 +32,11 @@
 //   pieces of at most that many characters, with a <wbr> between them. Each
 //   piece is shaped on its own, so a cut falls after a letter that does not
 //   join the next one whenever the word has one in reach.
+// Also partsFragment(parts, count): the first count parts as nodes (a <wbr>
+// for a null). The view takes time for every sibling of a node it inserts,
+// and lays out each line of a block by its siblings: more than kGroupNodes
+// parts go in inline groups of kGroupNodes each (an element that no style
+// sheet names), so that a long text costs it no more than several short ones.
 inline QString wordPiecesScript()
 {
     return graphemesScript() + QString::fromUtf8(R"JS(var kWordPiece = 16;
@@ -80,6 +85,19 @@ function pushPart(parts, p, blank) {
     parts.push(p.substring(a, e == b ? p.length : e));
     if (e < b)
         parts.push(p.substring(e));
+}
+var kGroupNodes = 256;
+function partsFragment(parts, count) {
+    var fragment = document.createDocumentFragment(), holder = fragment;
+    for (var p = 0; p < count; ++p) {
+        if (count > kGroupNodes && p % kGroupNodes == 0) {
+            holder = document.createElement('velmar-parts');
+            fragment.appendChild(holder);
+        }
+        holder.appendChild(parts[p] === null ? document.createElement('wbr')
+                                             : document.createTextNode(parts[p]));
+    }
+    return fragment;
 }
 function textParts(data, runStarts, blank) {
     // The characters: where each starts, whether a run starts there, whether

@@ -145,11 +145,7 @@ QString runsScript()
                "    if (!rtl) continue;"
                "    var pieces = textParts(s, runStarter(), blank);"
                "    if (pieces.length < 2) continue;"
-               "    var parts = document.createDocumentFragment();"
-               "    for (k = 0; k < pieces.length; ++k)"
-               "      parts.appendChild(pieces[k] === null ? document.createElement('wbr')"
-               "                                           : document.createTextNode(pieces[k]));"
-               "    t.parentNode.replaceChild(parts, t); } };"
+               "    t.parentNode.replaceChild(partsFragment(pieces, pieces.length), t); } };"
                "})();")
         .arg(starts, groups);
 }

@@ -3,7 +3,8 @@
 // sheets in a web view as the grading window does (4 KB to the 4 MiB reply
 // bound, and the largest sheets shown), every page kind with long unbroken
 // words and texts of changing kinds up to the bounds in the window that
-// shows it, judged against Arabic words, and cleaning a long reply full of
+// shows it, judged against Arabic words, one question of up to 256 Ki
+// characters judged by its growth, and cleaning a long reply full of
 // removable pieces.
 #include "common/fonts.h"
 #include "core/pure/answers.h"
@@ -472,15 +473,47 @@ private slots:
               QTest::currentDataTag(), best, first, baseline, reference);
         // A little room for the time a page takes whatever it holds.
         const double slack = 40;
-        // One field of 128 Ki Arabic words costs the view itself more than
-        // the same words in eight fields (it measures every word of the one
-        // paragraph): that figure is reported, not judged.
-        if (words == 8 || alphabet != kArabicWords)
-            QVERIFY2(best <= 3 * baseline + slack,
-                     qPrintable(QStringLiteral("%1 ms, over three times the %2 ms of Arabic words").arg(best).arg(baseline)));
+        QVERIFY2(best <= 3 * baseline + slack,
+                 qPrintable(QStringLiteral("%1 ms, over three times the %2 ms of Arabic words").arg(best).arg(baseline)));
         QVERIFY2(baseline <= 3 * reference + slack,
                  qPrintable(QStringLiteral("Arabic words %1 ms, over three times the %2 ms of a bare view")
                                 .arg(baseline).arg(reference)));
+    }
+
+    // One question of 32 Ki to 256 Ki characters (an exam text's questions
+    // have no field bound of their own), shown in the exam sheet: the time
+    // grows with the text, not with its square (the view takes time for
+    // every sibling of a node, so a text's many nodes must not all be
+    // siblings). The time per character of the largest is judged against
+    // that of the smallest: at most twice it.
+    void oneLongText_data()
+    {
+        QTest::addColumn<QString>("alphabet");
+        QTest::newRow("arabic words") << kArabicWords;
+        QTest::newRow("arabic, digit, latin") << QString::fromUtf8("ب1a");
+    }
+
+    void oneLongText()
+    {
+        QFETCH(QString, alphabet);
+        PageWindow window{PageKind::Exam};
+        const QList<int> sizes{32 * 1024, 64 * 1024, 128 * 1024, 256 * 1024};
+        QVector<double> best(sizes.size(), 1e300);
+        // Taken in turns, best of two, so that a busy moment weighs on all.
+        for (int run = 0; run < 2; ++run) {
+            for (int i = 0; i < sizes.size(); ++i)
+                best[i] = qMin(best[i], window.show({longWord(alphabet, sizes.at(i))}));
+        }
+        for (int i = 0; i < sizes.size(); ++i)
+            qInfo("one text of %d characters: shown in %.0f ms, %.2f ms per Ki", sizes.at(i), best[i],
+                  best[i] / (sizes.at(i) / 1024));
+        // Room for the time a page takes whatever it holds.
+        const double slack = 40;
+        const double growth = sizes.last() / double(sizes.first());
+        QVERIFY2(best.last() <= 2 * growth * best.first() + slack,
+                 qPrintable(QStringLiteral("%1 ms for %2 characters, over twice %3 times the %4 ms for %5")
+                                .arg(best.last()).arg(sizes.last()).arg(growth).arg(best.first())
+                                .arg(sizes.first())));
     }
 
     void replyPieces()

@@ -48,11 +48,14 @@ QWebFrame *frameOf(QWidget *window)
 
 // How the page holds text: the longest stretch of characters without a
 // blank or a place to break, the text nodes and <wbr>s under the element
-// that holds it, and whether the text reads whole.
+// that holds it (also inside the groups of its parts), the most of them side
+// by side (the view takes time for every sibling), and whether the text
+// reads whole.
 struct Held
 {
     int longest = 0;
     int nodes = 0;
+    int widest = 0; // most nodes side by side under one element
     bool whole = false;
 };
 
@@ -74,9 +77,19 @@ Held held(QWebFrame *frame, const QString &text)
                 "      plain += n.data;"
                 "      if (!holder && plain.indexOf(text.substring(0, 40)) >= 0) holder = n.parentNode; }"
                 "    else if (n.nodeName == 'WBR') marked += '|';"
-                "    else if (n.nodeType == 1) marked += ' '; }"
-                "  return JSON.stringify({marked: marked,"
-                "      nodes: holder ? holder.childNodes.length : 0,"
+                "    else if (n.nodeType == 1 && n.nodeName != 'VELMAR-PARTS') marked += ' '; }"
+                // The element the text was written in, above the groups of
+                // its parts.
+                "  while (holder && holder.nodeName == 'VELMAR-PARTS') holder = holder.parentNode;"
+                "  var nodes = 0, widest = holder ? holder.childNodes.length : 0;"
+                "  if (holder) {"
+                "    var under = document.createTreeWalker(holder,"
+                "        NodeFilter.SHOW_TEXT | NodeFilter.SHOW_ELEMENT, null, false);"
+                "    while (under.nextNode()) {"
+                "      var m = under.currentNode;"
+                "      nodes += m.nodeType == 3 || m.nodeName == 'WBR';"
+                "      widest = Math.max(widest, m.childNodes.length); } }"
+                "  return JSON.stringify({marked: marked, nodes: nodes, widest: widest,"
                 "      whole: holder ? holder.textContent == text : false}); })(%1)")
                               .arg(QString::fromUtf8(QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact))
                                        .mid(1)
@@ -93,6 +106,7 @@ Held held(QWebFrame *frame, const QString &text)
         h.longest = qMax(h.longest, count);
     }
     h.nodes = o.value(QStringLiteral("nodes")).toInt();
+    h.widest = o.value(QStringLiteral("widest")).toInt();
     h.whole = o.value(QStringLiteral("whole")).toBool();
     return h;
 }
@@ -108,6 +122,8 @@ Held held(QWebFrame *frame, const QString &text)
         QVERIFY2(_h.longest <= 16, qPrintable(QStringLiteral("a stretch of %1").arg(_h.longest))); \
         QVERIFY2(_h.nodes <= 256 + (text).size() / 4 + 3,                                            \
                  qPrintable(QStringLiteral("%1 nodes").arg(_h.nodes)));                            \
+        QVERIFY2(_h.widest <= 256 + 3,                                                             \
+                 qPrintable(QStringLiteral("%1 nodes side by side").arg(_h.widest)));              \
     } while (0)
 
 class TestPagesInWindows : public QObject

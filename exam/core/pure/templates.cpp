@@ -65,13 +65,8 @@ function splitRuns(root) {
         var parts = textParts(node.data, runStarter(), isBlank);
         if (parts.length < 2)
             continue;
-        var before = document.createDocumentFragment();
-        for (var p = 0; p + 1 < parts.length; ++p) {
-            before.appendChild(parts[p] === null ? document.createElement('wbr')
-                                                 : document.createTextNode(parts[p]));
-        }
         var parent = node.parentNode;
-        parent.insertBefore(before, node);
+        parent.insertBefore(partsFragment(parts, parts.length - 1), node);
         node.data = parts[parts.length - 1];
         if (parts.length >= kIsolatePieces && parent.getAttribute('dir') == 'auto')
             parent.style.unicodeBidi = 'embed';
