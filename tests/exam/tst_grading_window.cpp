@@ -162,6 +162,10 @@ private:
     QString body(const QString &cmd, const QString &items) const;
     QString storedGrading(const QString &sheetId);
     void fault(const QString &cmd, const QJsonObject &fault);
+    // Opens the window and lists the first exam's sheets, whose list is
+    // damaged: it is told so, lists no row, and grading stores nothing.
+    // The texts of the boxes shown.
+    QStringList damagedListNotGraded();
     QTableWidget *table1() { return displayChild<QTableWidget>("table1"); }
     QTableWidget *table2() { return displayChild<QTableWidget>("table2"); }
     bool barOpen() { return displayChild<QWidget>("Lnote")->isVisible(); }
@@ -1222,16 +1226,25 @@ void TestGradingWindow::handMadeSendAddsNoRow()
     QCOMPARE(stored.at(2)["answers"].toString(), injected);
 
     // The list that holds it is damaged: no row of it is listed or graded.
+    damagedListNotGraded();
+    QCOMPARE(storedGrading("502"), QString("0::5:4:3"));
+}
+
+QStringList TestGradingWindow::damagedListNotGraded()
+{
     FrmDisplay *w = open();
     clickRow("table1", 0);
     ScriptedDialogs dialogs;
     QTest::mouseClick(displayChild<QPushButton>("B_display"), Qt::LeftButton);
-    QCOMPARE(dialogs.texts(), QStringList{u("قائمة التقارير معطوبة ولم يعرض منها إلا ما كان سليما    ")});
-    QCOMPARE(table2()->rowCount(), 0);
-    QVERIFY(w->listSheets.isEmpty());
+    [&] {
+        QCOMPARE(dialogs.texts(),
+                 QStringList{u("قائمة التقارير معطوبة ولم يعرض منها إلا ما كان سليما    ")});
+        QCOMPARE(table2()->rowCount(), 0);
+        QVERIFY(w->listSheets.isEmpty());
+    }();
     QTest::mouseClick(displayChild<QPushButton>("B_edit"), Qt::LeftButton);
-    QVERIFY(bodies("tankit").isEmpty());
-    QCOMPARE(storedGrading("502"), QString("0::5:4:3"));
+    [&] { QVERIFY(bodies("tankit").isEmpty()); }();
+    return dialogs.texts();
 }
 
 // Records after a count of none (0, not a number, empty) are not a list
@@ -1252,16 +1265,9 @@ void TestGradingWindow::recordsBeyondANoneCount()
     const QString record =
         QStringList{kYoussef, "2015-05-25 10:02:00", "Youssef", "y@x", "502", "0::5:4:3"}.join("<|>");
     fault("imtihanuser", {{"raw", "debut|" + count + "<::>" + record + "|fin"}});
-    FrmDisplay *w = open();
-    clickRow("table1", 0);
-    ScriptedDialogs dialogs;
-    QTest::mouseClick(displayChild<QPushButton>("B_display"), Qt::LeftButton);
-    QCOMPARE(dialogs.texts(), QStringList{u("قائمة التقارير معطوبة ولم يعرض منها إلا ما كان سليما    ")});
-    QCOMPARE(table2()->rowCount(), 0);
-    QVERIFY(w->listSheets.isEmpty());
-    QTest::mouseClick(displayChild<QPushButton>("B_edit"), Qt::LeftButton);
-    QCOMPARE(dialogs.texts().last(), u("لم تقم بتحديد الاختبار المراد تصحيحه      "));
-    QVERIFY(bodies("tankit").isEmpty());
+    const QStringList told = damagedListNotGraded();
+    QVERIFY(!told.isEmpty());
+    QCOMPARE(told.last(), u("لم تقم بتحديد الاختبار المراد تصحيحه      "));
     QCOMPARE(storedGrading("502"), QString("0::5:4:3"));
 }
 
